@@ -1,0 +1,5 @@
+#include "game/gamemain.h"
+
+void gamemain() {}
+
+void gameshutdown() {}

@@ -1,0 +1,5 @@
+// The game's main function and its shutdown.
+#pragma once
+
+void gamemain();
+void gameshutdown();

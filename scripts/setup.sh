@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what the build, the sample data and the tests need (Debian 12).
+set -euo pipefail
+pkgs=(
+  cmake ninja-build g++ pkg-config
+  libsdl2-dev libjpeg62-turbo-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  python3 python3-pil python3-numpy fonts-dejavu-core
+  imagemagick xvfb xauth
+)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

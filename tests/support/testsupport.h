@@ -1,0 +1,26 @@
+// Helpers shared by the unit tests.
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+// A fresh temporary folder, removed with everything in it when destroyed.
+struct tempdir {
+    std::filesystem::path path;
+    tempdir();
+    ~tempdir();
+    tempdir(const tempdir&) = delete;
+    tempdir& operator=(const tempdir&) = delete;
+    std::string str() const { return path.string(); }
+    // Writes a file below the folder (creating its parents); returns its path.
+    std::filesystem::path write(const std::string& rel, const std::string& bytes) const;
+};
+
+std::string readfile(const std::filesystem::path& p);
+
+// The source tree's fixtures and the generated sample data tree.
+inline std::filesystem::path fixtures() { return DORN_FIXTURES; }
+inline std::filesystem::path sampledata() { return DORN_DATA_DIR; }
+
+}  // namespace testsupport
