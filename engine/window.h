@@ -1,5 +1,6 @@
-// The game's window, message pump and message boxes.
+// The game's window, message pump and message boxes, and a few small services.
 #pragma once
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -17,3 +18,60 @@ struct fatal_error : std::runtime_error {
     fatal_error(std::string t, std::string m) : std::runtime_error(t + ": " + m), title(std::move(t)), text(std::move(m)) {}
 };
 void setfatalthrows(bool on);
+
+// What WinMain was given: kept for getinstance and getcmdline (cut to 255 characters).
+void setstartup(void* instance, int showcmd, const char* cmdline);
+
+// The main window: width by height (xres by yres), full screen or a plain
+// window, menu resource id 0 for none. A new window starts with fresh state.
+int createmainwindow(int width, int height, int fullscreen, int menuid);
+int registerwindowclass(void* instance, int menuid);
+void* createwindow(void* instance, int showcmd, int width, int height, int fullscreen);
+intptr_t windowproc(void* window, unsigned message, uintptr_t wparam, intptr_t lparam);
+
+// 0 when the program is to quit; else handles every waiting message and gives 1.
+int pumpmessages();
+// 1 exactly once after the application became inactive (priority lowered) ...
+int checkdeactivate();
+// ... and 1 exactly once after it became active again (priority restored).
+int checkactivate();
+
+void* getwindow();
+void* getinstance();
+void getwindowsize(int* width, int* height);
+int isfullscreen();
+// The last mouse position the window saw, in client pixels; buttons is always 0.
+void getwindowmouse(int* x, int* y, int* buttons);
+
+// Millisecond tick count.
+uint32_t gettime();
+// The processor's clock in MHz, measured over one second of the tick count.
+int measurecpumhz();
+// For tests: the cycle counter measurecpumhz reads (nullptr: the processor's).
+void setcpucounter(uint64_t (*counter)());
+// Puts the game's mouse position (and the pointer) at the screen centre.
+void centremouse();
+
+// The usegdi screen: a top-down 16-bit 555 bitmap of width by height.
+struct bitmapinfoheader {
+    uint32_t size;
+    int32_t width, height;  // height negative: rows run top-down
+    uint16_t planes, bitcount;
+    uint32_t compression, sizeimage;
+    int32_t xpelspermeter, ypelspermeter;
+    uint32_t clrused, clrimportant;
+};
+extern bitmapinfoheader gdiheader;
+void creategdidib(int width, int height, int bits);
+uint16_t* getgdidib();  // its pixels, null when there is none
+void freegdidib();
+// Closes the display at exit (nothing in usegdi mode).
+void releasedisplay();
+
+// Small services.
+const char* getcmdline();
+int cmdlineequals(const char* text);
+void setwndword(uint32_t value);
+uint32_t getwndword();
+int getwndflag();
+void emptyproc();

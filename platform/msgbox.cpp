@@ -1,5 +1,7 @@
 #include "platform/msgbox.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 
 namespace plat {
@@ -29,6 +31,36 @@ box_answer transcript_msgbox::show(const std::string& title, const std::string& 
         return a;
     }
     return kind == box_kind::yesno ? box_answer::yes : box_answer::ok;
+}
+
+box_answer sdl_msgbox::show(const std::string& title, const std::string& text, box_kind kind) {
+    // Button ids are the answers; Return picks the first button, Esc the last.
+    const SDL_MessageBoxButtonData ok[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, static_cast<int>(box_answer::ok), "OK"}};
+    const SDL_MessageBoxButtonData okcancel[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, static_cast<int>(box_answer::ok), "OK"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, static_cast<int>(box_answer::cancel), "Cancel"}};
+    const SDL_MessageBoxButtonData yesno[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, static_cast<int>(box_answer::yes), "Yes"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, static_cast<int>(box_answer::no), "No"}};
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.window = static_cast<SDL_Window*>(parent);
+    box.title = title.c_str();
+    box.message = text.c_str();
+    switch (kind) {
+    case box_kind::ok: box.numbuttons = 1; box.buttons = ok; break;
+    case box_kind::okcancel: box.numbuttons = 2; box.buttons = okcancel; break;
+    case box_kind::yesno: box.numbuttons = 2; box.buttons = yesno; break;
+    }
+    int id = -1;
+    if (SDL_ShowMessageBox(&box, &id) != 0) {
+        static transcript_msgbox fallback;
+        return fallback.show(title, text, kind);
+    }
+    // Closing the box without a button counts as the Esc button.
+    if (id < 0) id = box.buttons[box.numbuttons - 1].buttonid;
+    return static_cast<box_answer>(id);
 }
 
 void set_msgbox(msgbox_backend* b) { current = b; }

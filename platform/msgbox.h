@@ -28,6 +28,13 @@ struct transcript_msgbox final : msgbox_backend {
     box_answer show(const std::string& title, const std::string& text, box_kind kind) override;
 };
 
+// The on-screen box (SDL), owned by the game's window when parent is set.
+// When the box cannot be shown the text goes to the transcript instead.
+struct sdl_msgbox final : msgbox_backend {
+    void* parent = nullptr;  // an SDL_Window
+    box_answer show(const std::string& title, const std::string& text, box_kind kind) override;
+};
+
 // nullptr restores the default backend.
 void set_msgbox(msgbox_backend* b);
 msgbox_backend& msgbox();

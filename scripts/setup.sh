@@ -3,10 +3,10 @@
 set -euo pipefail
 pkgs=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libjpeg62-turbo-dev
+  libsdl2-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil python3-numpy fonts-dejavu-core
-  imagemagick xvfb xauth
+  imagemagick netpbm libjpeg-turbo-progs openscenegraph xvfb xauth
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,0 +1,12 @@
+// Music: the tunes of routine\tunes.txt played as MIDI files.
+#pragma once
+
+// Reads the tune list; the count stays 0 when the file is missing.
+void readtunes(const char* name);
+// Frees the tune list.
+void freetunes();
+// Creates the player; 1 on success (every failure ends the program).
+int Music_Init();
+void Music_Pause();
+void Music_Resume();
+void Music_Close();
