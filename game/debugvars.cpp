@@ -8,6 +8,8 @@
 #include "engine/input.h"
 #include "engine/screen.h"
 #include "game/configvars.h"
+#include "scene/sequence.h"
+#include "scene/tree.h"
 
 int debugvarson = 0;
 int debugvarsel = 0;
@@ -16,7 +18,6 @@ int debugvarphase = 0;
 namespace {
 
 constexpr int shownrows = 35;
-
 constexpr int maxstep = 16777216;
 
 // The options screen's name entry takes Enter for itself.
@@ -180,13 +181,17 @@ int lastplay = 0;
 }  // namespace
 
 void debuganim() {
-    // The scene calls are wired when the sequence playback module exists:
-    // seq_select(sceneroot, seqnum), seq_start(sceneroot), seq_stop(sceneroot),
-    // seq_stepone(sceneroot).
-    if (seqnum != lastseqnum) play = 0;
+    if (!sceneroot) return;
+    if (seqnum != lastseqnum) {
+        seq_select(sceneroot, seqnum);
+        play = 0;
+    }
+    if (play && !lastplay) seq_start(sceneroot);
+    if (!play && lastplay) seq_stop(sceneroot);
     if (step) {
         step = 0;
         play = 0;
+        seq_stepone(sceneroot);
     }
     lastseqnum = seqnum;
     lastplay = play;

@@ -12,7 +12,6 @@
 #include "engine/draw2d.h"
 #include "engine/identity.h"
 #include "engine/input.h"
-#include "engine/listfile.h"
 #include "engine/mathlib.h"
 #include "engine/memory.h"
 #include "engine/music.h"
@@ -27,6 +26,8 @@
 #include "platform/clock.h"
 #include "scene/body.h"
 #include "scene/imagefile.h"
+#include "scene/lod.h"
+#include "scene/lwooverride.h"
 
 int cursorsprite = 9;
 int drawcursor = 0;
@@ -42,11 +43,6 @@ constexpr int numcompetitionrounds = 4;
 constexpr int mouseidlecap = 1000;
 constexpr int speedstatesettle = 64;  // frames in a state before autospeed steps
 constexpr uint32_t sleepmargin = 2000;  // microseconds of a wait left to the clock
-
-// The object-folder overrides of lwo_overrides.txt, until the tree module
-// keeps them.
-char** lwooverrides = nullptr;
-int numlwooverrides = 0;
 
 tspsprite* cursorsprites = nullptr;
 int numcursorsprites = 0;
@@ -67,12 +63,6 @@ void setupdataroot() {
     std::string cwd = std::filesystem::current_path(e).string();
     setdataroot(cwd.c_str());
     dirstack_chdir("");
-}
-
-void readlwooverrides() {
-    dirstack_push("config");
-    lwooverrides = readlistfile("lwo_overrides.txt", &numlwooverrides);
-    dirstack_pop();
 }
 
 void loadcursorsprites() {
@@ -339,9 +329,7 @@ int gameframe() {
 }
 
 void gameloopend() {
-    freelist(lwooverrides, numlwooverrides);
-    lwooverrides = nullptr;
-    numlwooverrides = 0;
+    freelwooverrides();
     showcursor();
     memfree(swzbuffer);
     swzbuffer = nullptr;
@@ -371,7 +359,8 @@ void gamemain() {
 void gameshutdown() {
     if (!Sound_Close()) warnbox("hey", "Sound_Close() Fail");
     if (domusic) Music_Close();
-    // The lod.txt list and the move table are freed here once their modules exist.
+    freelod();
+    // The move table is freed here once the moves module exists.
     clearbodymark();
     freebodies();
     if (usegdi) freegdidib();

@@ -3,6 +3,7 @@
 #include "engine/input.h"
 #include "game/configvars.h"
 #include "game/screenstates.h"
+#include "scene/lod.h"
 
 statedef statetable[numstates] = {
     {home_init, home_run, home_exit},                    // 0 home
@@ -86,7 +87,8 @@ void debugstatekeys(int key, int shift) {
 void loadanimdata() {
     camzoom = 3.0f;
     camaspect = 1.0f;
-    // Wired as their modules arrive, in this order: the camera's detached
-    // flag = 1; the program count = loadseqlist("seqlist.seq"); readlod();
-    // savedefaultcolors().
+    // The camera's detached flag = 1 and the program count =
+    // loadseqlist("seqlist.seq") come here with the camera and moves modules.
+    readlod();
+    // savedefaultcolors() comes here with the costume module.
 }

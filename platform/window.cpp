@@ -144,8 +144,18 @@ void sdlpump() {
 bool opensdlwindow(window& w) {
     if (!startvideo()) return false;
     const windowparams& p = w.params;
-    Uint32 flags = SDL_WINDOW_SHOWN | (p.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    w.sdl = SDL_CreateWindow(p.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, p.width, p.height, flags);
+    // Full screen: a borderless window over the whole desktop, which covers
+    // the screen even where no window manager takes the full-screen request.
+    int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED, width = p.width, height = p.height;
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    SDL_DisplayMode desktop{};
+    if (p.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        x = y = 0;
+        width = desktop.w;
+        height = desktop.h;
+        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    w.sdl = SDL_CreateWindow(p.title.c_str(), x, y, width, height, flags);
     if (!w.sdl) return false;
     w.renderer = SDL_CreateRenderer(w.sdl, -1, 0);
     if (!w.renderer) return false;

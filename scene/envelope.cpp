@@ -37,6 +37,8 @@ void env_prepare(envelope* env) {
     int n = env->nkeys;
     envkey* k = env->keys;
     env->lastkeyframe = k[n - 1].frm;
+    // The last key starts no segment; flat, so that a lone key holds its value.
+    flatsegment(k[n - 1]);
     for (int i = 0; i + 1 < n; i++) {
         int span = k[i + 1].frm - k[i].frm;
         if (span == 0) {

@@ -4,6 +4,7 @@
 
 #include "engine/window.h"
 #include "game/configvars.h"
+#include "scene/tree.h"
 
 dirlight dirlights[maxdirlights];
 envelope ambenv;

@@ -1,4 +1,5 @@
 #include "engine/screen.h"
+#include "engine/dirstack.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -30,8 +31,13 @@ plat::dddriver card(int n, bool hw = true) {
 struct screentest : ::testing::Test {
     plat::transcript_msgbox boxes;
     plat::virtual_clock clk;
+    testsupport::tempdir data;  // engine start-up reads config/lod.txt
+
+    std::string startdir = std::filesystem::current_path().string();
 
     void SetUp() override {
+        data.write("data/config/lod.txt", "");
+        setdataroot(data.str().c_str());
         plat::set_msgbox(&boxes);
         plat::set_clock(&clk);
         setfatalthrows(true);
@@ -43,6 +49,7 @@ struct screentest : ::testing::Test {
         usesysmembuffer = 1;
     }
     void TearDown() override {
+        std::filesystem::current_path(startdir);  // the data folder goes away with the test
         screenreset();
         plat::ddreset();
         plat::set_devicedialog(nullptr);
