@@ -146,7 +146,10 @@ def digitsets():
 
 
 # ---- the menu's texture movie: "glam001.tga (sequence)", frames kept as
-# .zed pictures, with the four movie files prebuilt beside them.
+# .zed pictures, with the four movie files prebuilt beside them, in each
+# folder whose scene holds glamseq.lwo.
+
+MOVIE_FOLDERS = ("home", "main")
 
 MOVIE_W, MOVIE_H, MOVIE_FRAMES = 128, 64, 12
 
@@ -200,10 +203,13 @@ def generate(tree):
     tree.write("helperobj/num24a.tsp", tsp.tsp(alpha))
 
     frames = [glamframe(k) for k in range(MOVIE_FRAMES)]
-    for k, f in enumerate(frames, 1):
-        tree.write("home/glam%03d.zed" % k, zed.zedpicture(f))
-    for ext in texmovie.FORMATS:
-        tree.write("home/glam" + ext, texmovie.movie(frames, ext))
+    pictures = [zed.zedpicture(f) for f in frames]
+    movies = {ext: texmovie.movie(frames, ext) for ext in texmovie.FORMATS}
+    for folder in MOVIE_FOLDERS:
+        for k, data in enumerate(pictures, 1):
+            tree.write("%s/glam%03d.zed" % (folder, k), data)
+        for ext, data in movies.items():
+            tree.write("%s/glam%s" % (folder, ext), data)
 
     pic = testpicture(37, 23, 1)
     alpha = np.random.default_rng(2).integers(0, 256, (23, 37, 1), dtype=np.uint8)

@@ -1,0 +1,102 @@
+// The button table: every clickable object of every screen, with its label,
+// sound, press effect and handlers.
+#pragma once
+#include <cstdint>
+
+struct tree;
+
+// Handlers get the mouse buttons (1 left, 2 right; 0 for a hover call, 1 for
+// a drag call, 3 when other code calls them directly) and the button's tree.
+using buttonhandler = void (*)(int mousebuttons, tree* t);
+
+// buttondef::flags bits.
+constexpr uint32_t BUT_LEAVE = 0x1;    // leave for the target state after the handler
+constexpr uint32_t BUT_NOOUTRO = 0x2;  // leave without playing the outro
+
+// The press effect that makes a button pop.
+constexpr float BUT_POP = 5.0f;
+
+struct buttondef {
+    const char* object;   // object file name, lower case with extension
+    const char* label;    // hover label; "" for none
+    uint32_t flags;
+    int32_t state;        // owning state; -1 every screen
+    int32_t target;       // state to leave for (with BUT_LEAVE); -1 none
+    int32_t sound;        // sound id played at the press; -1 none
+    float effect;         // BUT_POP pops; other values show nothing
+    int32_t presstime;    // milliseconds from the press to the handler call
+    int32_t drag;         // 1: handler at the press and every frame while held
+    int32_t sticky;       // 1: drawn at half scale once pressed
+    buttonhandler handler;  // may be null
+    buttonhandler hover;    // called while the mouse is over it; may be null
+};
+
+constexpr int numbuttons = 130;
+// Not const: a handler may retarget its own row (but_tourn).
+extern buttondef buttondefs[numbuttons];
+
+// The empty handler of the rows that do nothing.
+void but_nothing(int mousebuttons, tree* t);
+
+// ---- handlers of screens that are not built yet ----
+// Each does nothing; it moves to its screen's module when that screen is built.
+
+// create skater
+void loadcostume(int mousebuttons, tree* t);
+void savecostume(int mousebuttons, tree* t);
+void but_skaterspin(int mousebuttons, tree* t);
+void but_skirt(int mousebuttons, tree* t);
+void but_leot(int mousebuttons, tree* t);
+void but_acess(int mousebuttons, tree* t);
+void but_skate(int mousebuttons, tree* t);
+void crskater_snapshot(int mousebuttons, tree* t);
+void but_hair(int mousebuttons, tree* t);
+void but_skin(int mousebuttons, tree* t);
+void but_body(int mousebuttons, tree* t);
+void but_cropborder(int mousebuttons, tree* t);
+void restoredefaultskater(int mousebuttons, tree* t);
+// face
+void but_loadfce(int mousebuttons, tree* t);
+void but_scan(int mousebuttons, tree* t);
+void but_move(int mousebuttons, tree* t);
+void but_rotleft(int mousebuttons, tree* t);
+void but_rotright(int mousebuttons, tree* t);
+// program editor
+void but_backroutine(int mousebuttons, tree* t);
+void crroutine_importmidi(int mousebuttons, tree* t);
+void but_wheel(int mousebuttons, tree* t);
+void but_add(int mousebuttons, tree* t);
+void but_go(int mousebuttons, tree* t);
+void but_startover(int mousebuttons, tree* t);
+void but_delete(int mousebuttons, tree* t);
+void but_loadprogram(int mousebuttons, tree* t);
+void but_saveprogram(int mousebuttons, tree* t);
+void but_prg1(int mousebuttons, tree* t);
+void but_rnk1(int mousebuttons, tree* t);
+void but_rnk2(int mousebuttons, tree* t);
+void but_rnk3(int mousebuttons, tree* t);
+void but_rnk4(int mousebuttons, tree* t);
+void but_timer(int mousebuttons, tree* t);
+void but_category(int mousebuttons, tree* t);
+void crroutine_prevtune(int mousebuttons, tree* t);
+void but_msup(int mousebuttons, tree* t);
+void but_favorite(int mousebuttons, tree* t);
+// camera director
+void but_cam(int mousebuttons, tree* t);
+// scrapbook
+void vscrapbook_pageback(int mousebuttons, tree* t);
+void vscrapbook_pageforward(int mousebuttons, tree* t);
+void scrapbook_printleft(int mousebuttons, tree* t);
+void scrapbook_printright(int mousebuttons, tree* t);
+void scrapbook_deleteleft(int mousebuttons, tree* t);
+void scrapbook_deleteright(int mousebuttons, tree* t);
+void scrapbook_magnifyleft(int mousebuttons, tree* t);
+void scrapbook_magnifyright(int mousebuttons, tree* t);
+void scrapbook_emailleft(int mousebuttons, tree* t);
+void scrapbook_emailright(int mousebuttons, tree* t);
+// competition skate
+void meter_pause(int mousebuttons, tree* t);
+void meter_return(int mousebuttons, tree* t);
+// kiss-and-cry and awards
+void kissncry_snapshot(int mousebuttons, tree* t);
+void awards_snapshot(int mousebuttons, tree* t);
