@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/msgbox.h"
@@ -23,8 +24,12 @@ inline void enter() {
     done = true;
     static silentbox box;
     plat::set_msgbox(&box);
-    char tmpl[] = "/tmp/dornfuzz.XXXXXX";
+    static char tmpl[] = "/tmp/dornfuzz.XXXXXX";
     if (!mkdtemp(tmpl)) std::abort();
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(tmpl, ec);
+    });
     setenv("DORN_REGISTRY", (std::string(tmpl) + "/registry").c_str(), 1);
     plat::changedir(tmpl);
 }

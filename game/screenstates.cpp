@@ -2,12 +2,8 @@
 // Each moves to its screen's own module when that screen is built.
 #include "game/screenstates.h"
 
-void home_init() {}
-void home_run() {}
-void home_exit() {}
-void main_init() {}
-void main_run() {}
-void main_exit() {}
+// Home, activities and options live in game/menus.cpp.
+
 void crskater_init() {}
 void crskater_run() {}
 void crskater_exit() {}
@@ -45,9 +41,6 @@ void intro_exit() {}
 void ripple_init() {}
 void ripple_run() {}
 void ripple_exit() {}
-void options_init() {}
-void options_run() {}
-void options_exit() {}
 void credits_init() {}
 void credits_run() {}
 void credits_exit() {}

@@ -155,8 +155,8 @@ picture24* readzed(const char* name, int* width, int* height) {
         w = getu32(data);
         h = getu32(data + 4);
         long n = zed_size(data + 8, size_t(size - 8));
-        ok = w > 0 && h > 0 && w * h * 3 <= 0x7FFFFFFF && n >= 0 && uint64_t(n) == w * h * 3 &&
-             zed_unpack(data + 8, size_t(size - 8), pixels);
+        ok = w > 0 && h > 0 && w < 0x10000 && h < 0x10000 && w * h * 3 <= 0x7FFFFFFF && n >= 0 &&
+             uint64_t(n) == w * h * 3 && zed_unpack(data + 8, size_t(size - 8), pixels);
     }
     memfree(data);
     if (!ok) errorbox("err", "hey what's goin on here!, '%s'", name);
@@ -241,7 +241,8 @@ uint8_t* readpcx(const char* name, uint8_t* palette, int* width, int* height) {
     if (head[65] != 1) errorbox("err", "bad color planes, should be 1");
     int w = gets16(head + 8) - gets16(head + 4) + 1, h = gets16(head + 10) - gets16(head + 6) + 1;
     int bpl = head[66] | head[67] << 8;
-    if (w < 1 || h < 1 || bpl < w) errorbox("err", "unsupported pcx layout %dx%d, %d bytes a line, '%s'", w, h, bpl, name);
+    if (w < 1 || h < 1 || bpl < w)
+        errorbox("err", "unsupported pcx layout %dx%d, %d bytes a line, '%s'", w, h, bpl, name);
     // Two bytes of data give at most 63 pixels.
     long length = filelength(f.get());
     if (length < 0 || int64_t(bpl) * h > 32 * int64_t(length - pcxheadersize))
@@ -316,8 +317,9 @@ int readtsp(tspsprite** sprites, const char* name) {
         if (at + 8 > length || std::fseek(f.get(), long(at), SEEK_SET) != 0 || !readu32(f.get(), &w) ||
             !readu32(f.get(), &h))
             fail();
+        if (w > 0x7FFF || h > 0x7FFF) fail();
         int64_t bytes = int64_t(w) * h * 3;
-        if (w > 0x7FFF || h > 0x7FFF || bytes > length - at - 8) fail();
+        if (bytes > length - at - 8) fail();
         set[i].width = int32_t(w);
         set[i].height = int32_t(h);
         set[i].pixels = newpicture(int(w), int(h));

@@ -286,6 +286,9 @@ void unlinkchild(tree* t) {
 
 tree* duptree(const tree* src) {
     if (!src) return nullptr;
+    // The copy's light record first: a full table ends here.
+    bool light = sameflags(src, TF_LIGHT | TF_LWS) && src->litidx >= 0 && src->litidx < maxdirlights;
+    int lightrec = light ? newdirlight() : -1;
     tree* t = newtree(src->capacity, -1);
     tree** slots = t->children;
     *t = *src;
@@ -299,8 +302,8 @@ tree* duptree(const tree* src) {
     t->nchildren = 0;
 
     if (sameflags(src, TF_CAMERA | TF_LWS)) addlwscam(t);
-    if (sameflags(src, TF_LIGHT | TF_LWS) && src->litidx >= 0 && src->litidx < maxdirlights) {
-        int k = newdirlight();
+    if (light) {
+        int k = lightrec;
         const dirlight& from = dirlights[src->litidx];
         dirlights[k] = from;
         env_copy(&dirlights[k].ienv, &from.ienv);

@@ -107,7 +107,7 @@ TEST(Envelope, EndBehaviours) {
         testenv e({{10, 0}, {30, 20}}, c.behavior);
         EXPECT_FLOAT_EQ(e.at(c.frame), c.want) << "behaviour " << c.behavior << " frame " << c.frame;
     }
-    // The Part's repeat example on keys (0, 0), (30, 30): 31 as 1, 60 as 30,
+    // Keys (0, 0), (30, 30) repeating: 31 plays as 1, 60 as 30,
     // and -29 as ((-30) mod 30) + 1 = 1.
     testenv rep({{0, 0}, {30, 30}}, REPEAT);
     EXPECT_FLOAT_EQ(rep.at(31), 1.0f);

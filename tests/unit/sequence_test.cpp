@@ -266,10 +266,11 @@ TEST_F(SequenceTest, ProgramLayoutAndPlayback) {
     EXPECT_EQ(g.c->seq.curframe, 0);
     EXPECT_EQ(g.c->seq.seqlist, &list[1]);
     // Laid out: the parent stands where the entry starts.
-    tree_evalmotion(g.c);
+    tree_evalmotion(g.c);  // and one frame on
     EXPECT_FLOAT_EQ(g.p->pos.x, 10.0f);
     EXPECT_FLOAT_EQ(g.p->ang.y, 90.0f);
-    advance(g.c, 19);
+    EXPECT_EQ(g.c->seq.curframe, 1);
+    advance(g.c, 18);
     EXPECT_EQ(g.c->seq.curframe, 19);
     EXPECT_EQ(g.c->seq.playing, 1);
     advance(g.c, 1);

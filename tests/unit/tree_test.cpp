@@ -339,6 +339,7 @@ TEST_F(TreeTest, BindingATwoBoneBody) {
     EXPECT_FLOAT_EQ(bd.verts[0][0].z, 2.0f);
     EXPECT_EQ(o.obj->bonemats[0], &o.b1->finalmat);
     EXPECT_EQ(o.obj->bonemats[1], &o.b2->finalmat);
+    EXPECT_NO_THROW(dumpbodies());
 
     // A copy re-uses the body's binding and points at its own bones.
     tree* copy = duptree(o.obj);

@@ -1,0 +1,6 @@
+// The player's face on the skater's head.
+#pragma once
+
+// Turns the head's texture coordinates by curfacerot degrees about
+// (offu, offv), always from the unturned coordinates of the body type.
+void rotatefaceuvs();
