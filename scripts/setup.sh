@@ -6,7 +6,7 @@ pkgs=(
   libsdl2-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil python3-numpy fonts-dejavu-core
-  imagemagick netpbm libjpeg-turbo-progs openscenegraph xvfb xauth
+  imagemagick netpbm libjpeg-turbo-progs openscenegraph xvfb xauth x11-utils
 )
 missing=()
 for p in "${pkgs[@]}"; do
