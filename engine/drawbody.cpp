@@ -174,6 +174,19 @@ void clip_lerptl(const cliparrays& c, int32_t dst, int32_t a, int32_t b, float t
 
 constexpr planeops tlplane = {clip_sidetl, clip_paramtl, clip_lerptl};
 
+// A vertex clipped onto a side plane projects a rounding error past the
+// screen edge; within a small slack it is put on the edge, so that only a
+// real overshoot drops the polygon.
+float ontoedge(float v, float half)
+{
+    constexpr float slack = 1.0f / 256.0f;
+    if (v > half && v <= half + slack)
+        return half;
+    if (v < -half && v >= -half - slack)
+        return -half;
+    return v;
+}
+
 // Cuts the ring open after its last returned node.
 clipnode* cutopen(clipnode* ring)
 {
@@ -640,7 +653,7 @@ clipnode* clip_triangletl(const face* f, clippool* pool, int orcode)
             n->vert = slot;
         }
         const float w = 1.0f / p.z;
-        const float x = c.hw * p.x * w, y = c.hh * p.y * w;
+        const float x = ontoedge(c.hw * p.x * w, c.hw), y = ontoedge(c.hh * p.y * w, c.hh);
         if (!(x >= -c.hw && x <= c.hw)) {
             writelog("%f", x);
             return nullptr;

@@ -62,9 +62,9 @@ namespace {
 
 constexpr int namelen = 64;
 constexpr int motionchannels = 9;
-constexpr int motiontokens = 14;  // numbers of one motion key
-constexpr int envtokens = 6;      // numbers of one envelope key
-constexpr int maxframe = 1000000; // frames beyond this are refused
+constexpr int motiontokens = 14;   // numbers of one motion key
+constexpr int envtokens = 6;       // numbers of one envelope key
+constexpr int maxframe = 1000000;  // frames beyond this are refused
 constexpr uint32_t objectflags = TF_LWS, hiddenflags = TF_LWS | TF_HIDDEN;
 constexpr uint32_t nullflags = TF_LWS | TF_NULLOBJ, cameraflags = TF_LWS | TF_CAMERA;
 constexpr uint32_t lightflags = TF_LWS | TF_LIGHT, boneflags = TF_LWS | TF_BONE;
@@ -74,16 +74,16 @@ constexpr uint32_t rootflags = TF_LWS | TF_LWSROOT;
 constexpr int keychannel[motionchannels] = {POSX, POSY, POSZ, ROTY, ROTX, ROTZ, SCLX, SCLY, SCLZ};
 
 // Loader state, reset by every load.
-int itemkind = 0;         // 0 the last item was skipped, 1 a bone, 2 any other
+int itemkind = 0;  // 0 the last item was skipped, 1 a bone, 2 any other
 int nextseq = 1;
 int nextboneseq = 10001;
 int bonenamecount = 0;
-int drivesambient = 0;    // the first node made drives the ambient envelope
-int firstbone = 0;        // first bone number of the current object
-int cameraitem = -1;      // the scene's camera item, -1 none
-int lightitem = -1;       // the light item whose colour and intensity follow
-std::string scenename;     // the file being read, for the messages
-long scenebytes = 0;      // size of the file: no count can exceed it
+int drivesambient = 0;  // the first node made drives the ambient envelope
+int firstbone = 0;      // first bone number of the current object
+int cameraitem = -1;    // the scene's camera item, -1 none
+int lightitem = -1;     // the light item whose colour and intensity follow
+std::string scenename;  // the file being read, for the messages
+long scenebytes = 0;    // size of the file: no count can exceed it
 vec restpos, restdir, restscale;
 
 // Kept across loads.
@@ -136,9 +136,7 @@ std::string restfilename() {
 
 // ---- envelopes ----
 
-envkey* newkeys(int n) {
-    return static_cast<envkey*>(memcalloc(std::max(n, 1) * static_cast<int>(sizeof(envkey))));
-}
+envkey* newkeys(int n) { return static_cast<envkey*>(memcalloc(std::max(n, 1) * static_cast<int>(sizeof(envkey)))); }
 
 void setrange(envelope& e) {
     e.startframe = scenefirst;
@@ -165,15 +163,10 @@ int readvalue(envelope& e, bool opacity) {
         constantenv(e, opacity ? 1.0f - v : v);
         return 0;
     }
-    env_freekeys(&e);
-    e = {};
     need();  // channel count
-    int k = needkeycount(envtokens);
-    e.keys = newkeys(k);
-    e.nkeys = k;
-    setrange(e);
-    for (int i = 0; i < k; i++) {
-        envkey& key = e.keys[i];
+    // The keys are kept aside until the block is complete.
+    std::vector<envkey> keys(static_cast<size_t>(needkeycount(envtokens)));
+    for (envkey& key : keys) {
         float v = needfloat();
         key.val = opacity ? 1.0f - v : v;
         key.frm = needframe();
@@ -183,7 +176,15 @@ int readvalue(envelope& e, bool opacity) {
         key.bias = needfloat();
     }
     if (std::strcmp(need(), "EndBehavior") != 0) errorbox("err", "expected an endbehavior");
-    e.endbehavior = needint();
+    int behavior = needint();
+    env_freekeys(&e);
+    e = {};
+    int k = static_cast<int>(keys.size());
+    e.keys = newkeys(k);
+    if (k > 0) std::memcpy(e.keys, keys.data(), keys.size() * sizeof(envkey));
+    e.nkeys = k;
+    e.endbehavior = behavior;
+    setrange(e);
     return 1;
 }
 
@@ -452,15 +453,13 @@ std::vector<int> findparents() {
         const lwsitem& it = lwsitems[i];
         if (it.parent == -1) continue;
         auto f = byseq.find(it.parent);
-        if (f == byseq.end())
-            errorbox("err", "%s: parent %d of '%s' not found", scenename.c_str(), it.parent, it.name);
+        if (f == byseq.end()) errorbox("err", "%s: parent %d of '%s' not found", scenename.c_str(), it.parent, it.name);
         parent[static_cast<size_t>(i)] = f->second;
     }
     for (int i = 0; i < n; i++) {
         int p = parent[static_cast<size_t>(i)];
         for (int steps = 0; p >= 0; steps++) {
-            if (p == i || steps > n)
-                errorbox("err", "%s: '%s' is its own parent", scenename.c_str(), lwsitems[i].name);
+            if (p == i || steps > n) errorbox("err", "%s: '%s' is its own parent", scenename.c_str(), lwsitems[i].name);
             p = parent[static_cast<size_t>(p)];
         }
     }

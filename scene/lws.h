@@ -25,23 +25,23 @@ int tree_hasnozbuff(const tree* t);
 
 // One scene item while a file is read.
 struct lwsitem {
-    char name[64];          // object file, null, "bcamera", light or bone name
-    uint32_t flags;         // treeflags of the node to make
-    int32_t seq;            // 1, 2, 3 ... in file order; bones 10001, 10002 ...
+    char name[64];   // object file, null, "bcamera", light or bone name
+    uint32_t flags;  // treeflags of the node to make
+    int32_t seq;     // 1, 2, 3 ... in file order; bones 10001, 10002 ...
     vec bonerestpos;
-    vec bonerestdir;        // pitch, heading, bank in degrees
-    vec bonerestscale;      // (1, 1, 1, 0)
-    envelope chan[9];       // POSX .. SCLZ from the motion block
-    envelope extra;         // ZoomFactor or ObjDissolve; nkeys 0: neither
+    vec bonerestdir;    // pitch, heading, bank in degrees
+    vec bonerestscale;  // (1, 1, 1, 0)
+    envelope chan[9];   // POSX .. SCLZ from the motion block
+    envelope extra;     // ZoomFactor or ObjDissolve; nkeys 0: neither
     float bonerestlen;
-    int32_t parent;         // sequence number of the parent, -1 the scene root
-    int32_t target;         // sequence number of the target, -1 none
-    tree* node;             // the node made from the record
-    int32_t bodyid;         // -1 none
-    int32_t lightindex;     // light items: their record in the light table
-    int32_t extraisenv;     // the extra envelope came from an envelope block
-    dirlight light;         // light items: colour and intensity until the
-                            // scene's light records are made
+    int32_t parent;      // sequence number of the parent, -1 the scene root
+    int32_t target;      // sequence number of the target, -1 none
+    tree* node;          // the node made from the record
+    int32_t bodyid;      // -1 none
+    int32_t lightindex;  // light items: their record in the light table
+    int32_t extraisenv;  // the extra envelope came from an envelope block
+    dirlight light;      // light items: colour and intensity until the
+                         // scene's light records are made
 };
 
 constexpr int maxlwsitems = 2048;

@@ -126,10 +126,10 @@ def winterevening(titles, seed=23):
         pts = [(x, y0 + 40 * math.sin(x / 90.0 + k * 1.7) + 18 * math.sin(x / 37.0 + k)) for x in range(-20, W + 40, 10)]
         band = paint.softshape(img.size, lambda m: m.line(pts, fill=150, width=26), 12)
         img = paint.blend(img, col, band)
-    img = paint.glow(img, (560, 90), 90, (255, 250, 230), 0.9)
-    d = ImageDraw.Draw(img)
-    d.ellipse([535, 65, 585, 115], fill=(255, 250, 228))
-    d.ellipse([550, 60, 600, 110], fill=P.mix((255, 250, 228), (60, 45, 120), 0.25))
+    img = paint.glow(img, (556, 90), 80, (255, 240, 220), 0.5)
+    moon = paint.softshape(img.size, lambda m: (m.ellipse([532, 64, 584, 116], fill=255),
+                                                m.ellipse([548, 56, 604, 112], fill=0)), 0.8)
+    img = paint.blend(img, (255, 250, 228), moon)
     img = _hills(img, 340, 26, (1.1, 2.6), 0.9, (220, 214, 250), (160, 150, 220), 1)
     d = ImageDraw.Draw(img)
     for x in range(10, 640, 60):

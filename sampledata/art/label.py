@@ -168,13 +168,33 @@ ICONS = {
 }
 
 
-def face(text, wpx, hpx, style, icon=None, round_=False, small=None):
+def _textbox(wpx, hpx, icon, round_):
+    """Where a face's text goes (at the drawing size) and how big the icon is."""
+    W, H = wpx * SUPER, hpx * SUPER
+    if round_:
+        return (0, int(H * 0.55), W, int(H * 0.85)), H * 0.2
+    r = min(H * 0.34, W * 0.15)
+    x0 = int(H * 0.52 + r * 1.2) if icon is not None else 0
+    return (x0, 0, W, H), r
+
+
+STROKE = 3
+
+
+def textsize(text, wpx, hpx, icon=None, round_=False):
+    """The largest font size (at the drawing size) at which a label fits."""
+    box, _ = _textbox(wpx, hpx, icon, round_)
+    bw, bh = box[2] - box[0], box[3] - box[1]
+    return paint.fittext(text, int(bw * 0.86), int(bh * 0.72), int(hpx * SUPER * 0.46), 12, STROKE).size
+
+
+def face(text, wpx, hpx, style, icon=None, round_=False, size=None):
     """The label picture of a button face shown wpx x hpx on the screen, as
-    a texture array (power-of-two size)."""
+    a texture array (power-of-two size). size caps the font size, so that
+    a row of buttons can share one."""
     top, bottom, ink, edge = STYLES[style]
     W, H = wpx * SUPER, hpx * SUPER
     img = paint.vgradient(W, H, [(0.0, top), (0.55, P.mix(top, bottom, 0.6)), (1.0, bottom)])
-    d = ImageDraw.Draw(img)
     # a glossy highlight over the upper half
     gloss = paint.softshape((W, H), lambda m: m.ellipse([-W * 0.1, -H * 0.55, W * 1.1, H * 0.5], fill=90), 4)
     img = paint.blend(img, P.WHITE, gloss)
@@ -184,26 +204,18 @@ def face(text, wpx, hpx, style, icon=None, round_=False, small=None):
         d.ellipse([6, 6, W - 7, H - 7], outline=ring, width=3)
     else:
         d.rounded_rectangle([5, 5, W - 6, H - 6], radius=min(W, H) * 0.3, outline=ring, width=3)
-    x0 = 0
+    box, r = _textbox(wpx, hpx, icon, round_)
     if icon is not None and not round_:
-        r = H * 0.34
         cx = H * 0.52
         d.ellipse([cx - r * 1.12, H / 2 - r * 1.12, cx + r * 1.12, H / 2 + r * 1.12], fill=P.mix(top, P.WHITE, 0.5))
         ICONS[icon](d, cx, H / 2, r, P.NAVY)
-        x0 = int(cx + r * 1.2)
     if icon is not None and round_:
-        r = H * 0.2
         ICONS[icon](d, W / 2, H * 0.33, r, P.NAVY)
     if text:
-        stroke = 3
-        if round_:
-            box = (0, int(H * 0.55), W, int(H * 0.85))
-        else:
-            box = (x0, 0, W, H)
-        bw, bh = box[2] - box[0], box[3] - box[1]
-        f = paint.fittext(text, int(bw * 0.86), int(bh * 0.72), small or int(H * 0.46), 12, stroke)
+        fit = textsize(text, wpx, hpx, icon, round_)
+        f = paint.font(min(fit, size) if size else fit)
         centre = ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2 + 1)
-        img = paint.title(img, text, centre, f, ink, edge, stroke=stroke)
+        img = paint.title(img, text, centre, f, ink, edge, stroke=STROKE)
     tw, th = texsize(wpx, hpx)
     return paint.rgb(paint.nonblack(img.resize((tw, th), Image.Resampling.LANCZOS)))
 

@@ -14,6 +14,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,12 +24,16 @@
 #include <utility>
 #include <vector>
 
+#include "engine/mathlib.h"
 #include "engine/window.h"
+#include "game/configvars.h"
 #include "game/gamemain.h"
 #include "game/states.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
+#include "scene/body.h"
+#include "scene/tree.h"
 #include "tests/support/testsupport.h"
 
 namespace e2e {
@@ -97,6 +102,13 @@ public:
                                       std::filesystem::copy_options::recursive |
                                           std::filesystem::copy_options::overwrite_existing);
         }
+    }
+    // Copies the whole generated sample data tree.
+    void copyalldata() {
+        std::filesystem::create_directories(dir.path / "data");
+        std::filesystem::copy(testsupport::sampledata(), dir.path / "data",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
     }
     // Writes a file below the start folder ("data/home/home.lws").
     void write(const std::string& rel, const std::string& bytes) const { dir.write(rel, bytes); }
@@ -173,6 +185,12 @@ public:
         }
         return done;
     }
+    // After the loop ended: the game starts again from state 0.
+    void restart() {
+        resetstates();
+        ended = false;
+    }
+
     // Runs until the current state is s (at most limit frames); true when reached.
     bool rununtil(int s, int limit) {
         run(limit, [s](int) { return curstate != s; });
@@ -211,6 +229,31 @@ private:
         }
     }
 };
+
+// Where the current screen shows an object: the centre of its body box as
+// the hit test projects it from the last frame drawn; false when the scene
+// has no such object or it is not in front of the camera.
+inline bool screenpos(const char* object, int* x, int* y) {
+    tree* t = sceneroot ? findtreebody_r(sceneroot, object) : nullptr;
+    if (!t || t->bodyid < 0) return false;
+    const body& b = bodies[t->bodyid];
+    float minx = 1e9f, maxx = -1e9f, miny = 1e9f, maxy = -1e9f;
+    bool any = false;
+    for (int i = 0; i < 8; i++) {
+        vec c{i & 1 ? b.boxmax.x : b.boxmin.x, i & 2 ? b.boxmax.y : b.boxmin.y, i & 4 ? b.boxmax.z : b.boxmin.z, 1};
+        vec e{};
+        xformpoint(t->finalmat, c, e);
+        if (e.z <= 0.0001f) continue;
+        float px = xres * 0.5f * e.x / e.z + xres / 2, py = yres * 0.5f * e.y / e.z + yres / 2;
+        minx = std::min(minx, px), maxx = std::max(maxx, px);
+        miny = std::min(miny, py), maxy = std::max(maxy, py);
+        any = true;
+    }
+    if (!any) return false;
+    *x = int((minx + maxx) / 2);
+    *y = int((miny + maxy) / 2);
+    return treehit(*x, *y, t) != 0;
+}
 
 inline int game::type(int f, const std::string& text, int gap) {
     static const char* const rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};

@@ -38,8 +38,8 @@ std::string tga(int w, int h) {
 // A motion block of one key at frame 0.
 std::string still(const char* word, float x = 0, float y = 0, float z = 0) {
     char b[256];
-    std::snprintf(b, sizeof b, "%s (unnamed)\n  9\n  1\n  %g %g %g 0 0 0 1 1 1\n  0 0 0 0 0\nEndBehavior 1\n", word,
-                  x, y, z);
+    std::snprintf(b, sizeof b, "%s (unnamed)\n  9\n  1\n  %g %g %g 0 0 0 1 1 1\n  0 0 0 0 0\nEndBehavior 1\n", word, x,
+                  y, z);
     return b;
 }
 
@@ -47,12 +47,13 @@ std::string object(const std::string& path, int show = 6) {
     return "LoadObject " + path + "\nShowObject " + std::to_string(show) + " 7\n" + still("ObjectMotion");
 }
 
-std::string null(const std::string& name) { return "AddNullObject " + name + "\nShowObject 6 7\n" + still("ObjectMotion"); }
+std::string null(const std::string& name) {
+    return "AddNullObject " + name + "\nShowObject 6 7\n" + still("ObjectMotion");
+}
 
 std::string bone(const std::string& name, float len = 1, int parent = 0) {
-    std::string s = "AddBone\nBoneName " + name +
-                    "\nBoneRestPosition 0 0 0\nBoneRestDirection 0 0 0\nBoneRestLength " + std::to_string(len) + "\n" +
-                    still("BoneMotion");
+    std::string s = "AddBone\nBoneName " + name + "\nBoneRestPosition 0 0 0\nBoneRestDirection 0 0 0\nBoneRestLength " +
+                    std::to_string(len) + "\n" + still("BoneMotion");
     if (parent) s += "ParentObject " + std::to_string(parent) + "\n";
     return s;
 }
@@ -61,7 +62,9 @@ std::string light(const std::string& name, const std::string& settings) {
     return "AddLight\nLightName " + name + "\nShowLight 0 7\n" + still("LightMotion") + settings + "LightType 0\n";
 }
 
-std::string camera(const std::string& more = "ZoomFactor 3.2\n") { return "ShowCamera 1 7\n" + still("CameraMotion") + more; }
+std::string camera(const std::string& more = "ZoomFactor 3.2\n") {
+    return "ShowCamera 1 7\n" + still("CameraMotion") + more;
+}
 
 const char* header = "LWSC\n1\n\nFirstFrame 1\nLastFrame 60\nPreviewFirstFrame 0\nPreviewLastFrame 60\n\n";
 
@@ -70,9 +73,9 @@ float envfirst(const tree* t, int ch) { return t->chan[ch][0].keys[0].val; }
 // One line a node: name, flags, parent, body, sequences, ENV and a camera's zoom.
 std::string dump(const tree* t, int depth = 0) {
     char line[320];
-    int n = std::snprintf(line, sizeof line, "%*s%s 0x%02x parent=%s body=%s nseq=%d", depth, "", t->name,
-                          t->treeflags, t->parent ? t->parent->name : "-",
-                          t->bodyid >= 0 ? bodies[t->bodyid].name : "-", t->seq.nseq);
+    int n =
+        std::snprintf(line, sizeof line, "%*s%s 0x%02x parent=%s body=%s nseq=%d", depth, "", t->name, t->treeflags,
+                      t->parent ? t->parent->name : "-", t->bodyid >= 0 ? bodies[t->bodyid].name : "-", t->seq.nseq);
     std::string s(line, size_t(n));
     if (t->seq.nseq > 0) s += " env=" + std::to_string(envfirst(t, ENV)).substr(0, 4);
     if (t->treeflags & TF_CAMERA) s += " zoom=" + std::to_string(t->zoom).substr(0, 4);
@@ -296,8 +299,8 @@ TEST_F(LwsTest, BonesOfTwoObjects) {
 
 TEST_F(LwsTest, BoneNames) {
     file("a.lwo", cube().bytes());
-    load("names.lws", std::string(header) + object("a.lwo") + bone("C:\\Skater\\Bones\\L_Thigh.bone") +
-                          bone("spine") + bone("rig/arm.l.001") + bone("D:\\odd.name\\knee"));
+    load("names.lws", std::string(header) + object("a.lwo") + bone("C:\\Skater\\Bones\\L_Thigh.bone") + bone("spine") +
+                          bone("rig/arm.l.001") + bone("D:\\odd.name\\knee"));
     const tree* a = root->children[0];
     ASSERT_EQ(a->nchildren, 4);
     EXPECT_STREQ(a->children[0]->name, "b_000_L_Thigh");
@@ -307,9 +310,10 @@ TEST_F(LwsTest, BoneNames) {
 }
 
 TEST_F(LwsTest, MotionKeysGoToTheirChannels) {
-    load("m.lws", "PreviewFirstFrame 5\nPreviewLastFrame 90\nAddNullObject n\nShowObject 6 7\n"
-                  "ObjectMotion (unnamed)\n  9\n  2\n  1 2 3 40 50 60 0.5 0.6 0.7\n  10 1 0.1 0.2 0.3\n"
-                  "  0 0 0 0 0 0 1 1 1\n  20 0 0 0 0\nEndBehavior 2\n");
+    load("m.lws",
+         "PreviewFirstFrame 5\nPreviewLastFrame 90\nAddNullObject n\nShowObject 6 7\n"
+         "ObjectMotion (unnamed)\n  9\n  2\n  1 2 3 40 50 60 0.5 0.6 0.7\n  10 1 0.1 0.2 0.3\n"
+         "  0 0 0 0 0 0 1 1 1\n  20 0 0 0 0\nEndBehavior 2\n");
     const tree* n = root->children[0];
     const float want[9] = {1, 2, 3, 50, 40, 60, 0.5f, 0.6f, 0.7f};  // ROTX is pitch, ROTY heading
     for (int c = 0; c < 9; c++) {
@@ -352,8 +356,9 @@ TEST_F(LwsTest, CameraZoomAndIndexPerScene) {
     EXPECT_FLOAT_EQ(root->children[1]->zoom, 5);
     EXPECT_EQ(nlwscams, 1);
 
-    load("b.lws", std::string(header) + null("n") +
-                      camera("ZoomFactor (envelope)\n  1\n  2\n  2.5\n  0 0 0 0 0\n  4\n  10 0 0 0 0\n  EndBehavior 1\n"));
+    load("b.lws",
+         std::string(header) + null("n") +
+             camera("ZoomFactor (envelope)\n  1\n  2\n  2.5\n  0 0 0 0 0\n  4\n  10 0 0 0 0\n  EndBehavior 1\n"));
     tree* cam = root->children[1];
     EXPECT_FLOAT_EQ(cam->zoom, 2.5f);  // its own envelope, not the last scene's constant
     EXPECT_EQ(cam->chan[ENV][0].nkeys, 2);
@@ -407,10 +412,12 @@ TEST_F(LwsTest, MalformedScenesAreRefused) {
     };
     std::string h = header;
     const tcase cases[] = {
-        {"missing EndBehavior", h + null("n") + camera("ZoomFactor (envelope)\n  1\n  1\n  3\n  0 0 0 0 0\nRenderMode 2\n"),
-         "err", "expected an endbehavior"},
-        {"truncated key", h + "AddNullObject n\nShowObject 6 7\nObjectMotion (unnamed)\n  9\n  2\n  0 0 0 0 0 0 1 1 1\n  0 0",
-         "err", "unexpected end of bad.lws"},
+        {"missing EndBehavior",
+         h + null("n") + camera("ZoomFactor (envelope)\n  1\n  1\n  3\n  0 0 0 0 0\nRenderMode 2\n"), "err",
+         "expected an endbehavior"},
+        {"truncated key",
+         h + "AddNullObject n\nShowObject 6 7\nObjectMotion (unnamed)\n  9\n  2\n  0 0 0 0 0 0 1 1 1\n  0 0", "err",
+         "unexpected end of bad.lws"},
         {"truncated block", h + "AddNullObject n\nShowObject 6 7\nObjectMotion (unnamed)\n", "err",
          "unexpected end of bad.lws"},
         {"truncated value", h + null("n") + "ObjDissolve", "err", "unexpected end of bad.lws"},
@@ -418,7 +425,8 @@ TEST_F(LwsTest, MalformedScenesAreRefused) {
          "bad key count -1 in bad.lws"},
         {"huge keys", h + "AddNullObject n\nShowObject 6 7\nObjectMotion (unnamed)\n  9\n  99999999999\n", "err",
          "bad key count 2147483647 in bad.lws"},
-        {"huge envelope", h + null("n") + "ObjDissolve (envelope)\n 1\n 5000\n", "err", "bad key count 5000 in bad.lws"},
+        {"huge envelope", h + null("n") + "ObjDissolve (envelope)\n 1\n 5000\n", "err",
+         "bad key count 5000 in bad.lws"},
         {"bad frame", h + "PreviewLastFrame 2000000000\n", "err", "bad frame 2000000000 in bad.lws"},
         {"unknown parent", h + null("n") + "ParentObject 7\n", "err", "bad.lws: parent 7 of 'n' not found"},
         {"own parent", h + null("n") + "ParentObject 1\n", "err", "bad.lws: 'n' is its own parent"},

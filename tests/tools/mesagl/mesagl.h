@@ -85,7 +85,7 @@ public:
         glLoadIdentity();
         glEnable(0x0B44 /* CULL_FACE */);
         glCullFace(0x0405 /* BACK */);
-        glFrontFace(0x0901 /* CCW: clockwise on the y-down screen */);
+        glFrontFace(0x0900 /* CW, as the rasterizer draws */);
         glEnable(0x0DE1 /* TEXTURE_2D */);
         glTexEnvi(0x2300, 0x2200, 0x1E01 /* REPLACE */);
         glEnableClientState(0x8074 /* VERTEX_ARRAY */);
