@@ -202,8 +202,13 @@ bool vertexpass() { return drawpass == 1 || (drawpass == 2 && !showdrawpass1); }
 
 int groupopacity(const mat& m, const tree* t)
 {
+    // The product is exact in double and rounds to the float product; kept
+    // in range (a wild opacity is merely very opaque or transparent).
     double o = static_cast<double>(m.mtrans) * static_cast<double>(t->opacity);
-    o = std::clamp(o, -1.0e6, 1.0e6);
+    if (!(o > -1.0e6))
+        o = -1.0e6;
+    if (!(o < 1.0e6))
+        o = 1.0e6;
     return static_cast<int>(static_cast<float>(o));
 }
 

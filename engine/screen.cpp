@@ -336,6 +336,7 @@ void set2dtarget(int w, int h, int format) {
     screenw = w;
     screenh = h;
     screen565 = format;
+    draw2d_settarget(w, h, format);
 }
 
 int createsurfaces() {
@@ -379,7 +380,7 @@ int detectpixelformat(int index) {
     int format = bits == 6 ? 1 : bits == 5 ? 0 : -1;
     if (format < 0) warnbox("Hey", "%d", bits);
     if (index >= 1 && index <= modecount()) modelist[index].format = format;
-    screen565 = format;
+    set2dtarget(screenw, screenh, format);
     return 1;
 }
 

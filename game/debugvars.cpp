@@ -1,5 +1,6 @@
 #include "game/debugvars.h"
 
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "engine/input.h"
 #include "engine/screen.h"
 #include "game/configvars.h"
+#include "game/menus.h"
 #include "scene/sequence.h"
 #include "scene/tree.h"
 
@@ -21,10 +23,7 @@ constexpr int shownrows = 35;
 constexpr int maxstep = 16777216;
 
 // The options screen's name entry takes Enter for itself.
-int nameentryactive() {
-    // wired to the options screen's name entry flag when that screen exists
-    return 0;
-}
+int nameentryactive() { return nameentry; }
 
 void clampselection() { debugvarsel = std::clamp(debugvarsel, 0, numconfigvars - 1); }
 

@@ -1,5 +1,6 @@
 #include "game/gamemain.h"
 
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "engine/window.h"
 #include "game/configvars.h"
 #include "game/debugvars.h"
+#include "game/menus.h"
 #include "game/states.h"
 #include "platform/clock.h"
 #include "scene/body.h"
@@ -276,7 +278,7 @@ int gamestartup() {
     setupdataroot();
     readlwooverrides();
     readsetup();
-    // options_load("options.txt"): wired when the options screen exists.
+    options_load("options.txt");
     readtunes("tunes.txt");
     readconfig("config.txt");
     readconfig("config2.txt");

@@ -70,7 +70,10 @@ tree* loadscene(const char* file, int lights) {
 }
 
 void attachcamera() {
-    if (nlwscams <= 0) return;
+    if (nlwscams <= 0) {
+        camdetached = 1;  // no scene camera: the free camera alone
+        return;
+    }
     camnode = lwscams[nlwscams - 1];
     camdetached = 0;
     camzoom = camnode->zoom;

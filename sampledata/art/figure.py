@@ -21,7 +21,7 @@ import math
 from dataclasses import dataclass
 
 import numpy as np
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageDraw
 
 from art import paint, palette as P, shapes
 from formats import lwo
@@ -227,10 +227,6 @@ SKIN = (250, 212, 186)
 TIGHTS = (246, 206, 184)
 HAIR = (128, 76, 42)
 LEOTARD = (150, 86, 220)
-
-
-def _shade(img, amount=18, seed=0):
-    return paint.addnoise(img, seed, amount / 6)
 
 
 def _body():

@@ -2,7 +2,6 @@
 and the label text) and the rim gradient of its bevel and sides."""
 import math
 
-import numpy as np
 from PIL import Image, ImageDraw
 
 from art import paint, palette as P
@@ -51,10 +50,6 @@ def icon_skate(d, x, y, r, ink):
 
 def icon_star(d, x, y, r, ink):
     paint.star(d, x, y, r * 0.95, P.GOLD, outline=ink, width=max(2, int(r / 8)))
-
-
-def icon_snowflake(d, x, y, r, ink):
-    paint.snowflake(d, x, y, r * 0.9, ink, width=max(2, int(r / 7)))
 
 
 def icon_gear(d, x, y, r, ink):
@@ -162,7 +157,7 @@ def icon_pencil(d, x, y, r, ink):
 
 
 ICONS = {
-    "skate": icon_skate, "star": icon_star, "snowflake": icon_snowflake, "gear": icon_gear, "door": icon_door,
+    "skate": icon_skate, "star": icon_star, "gear": icon_gear, "door": icon_door,
     "back": icon_back, "dress": icon_dress, "music": icon_music, "book": icon_book, "trophy": icon_trophy,
     "page": icon_page, "wide": icon_wide, "mountain": icon_mountain, "heart": icon_heart, "pencil": icon_pencil,
 }
@@ -173,7 +168,7 @@ def _textbox(wpx, hpx, icon, round_):
     W, H = wpx * SUPER, hpx * SUPER
     if round_:
         return (0, int(H * 0.55), W, int(H * 0.85)), H * 0.2
-    r = min(H * 0.34, W * 0.15)
+    r = min(H * 0.32, W * 0.13)
     x0 = int(H * 0.52 + r * 1.2) if icon is not None else 0
     return (x0, 0, W, H), r
 

@@ -133,21 +133,6 @@ def title(img, text, centre, fnt, fill, outline, shadow=None, stroke=None, shado
     return blend(img, fill, inner)
 
 
-def roundrect(d, box, radius, fill, outline=None, width=1):
-    d.rounded_rectangle(box, radius=radius, fill=fill, outline=outline, width=width)
-
-
-def noise(size, seed, amount):
-    """Signed pixel noise, the same for a seed."""
-    rng = np.random.default_rng(seed)
-    return rng.normal(0.0, amount, (size[1], size[0], 1))
-
-
-def addnoise(img, seed, amount):
-    px = np.asarray(img, float) + noise(img.size, seed, amount)
-    return Image.fromarray(np.clip(px, 0, 255).round().astype(np.uint8))
-
-
 def nonblack(img):
     """Lifts pure black pixels, which the game's textures treat as holes."""
     px = np.array(img.convert("RGB"), dtype=np.uint8)

@@ -7,7 +7,7 @@ point (x, y, z) shows at pixel (320 + F x / z, 240 - F y / z) of the
 640 x 480 screen, F = 240 x zoom.
 """
 from dataclasses import dataclass
-from typing import List, Optional, Tuple
+from typing import List, Tuple
 
 from art import rig
 from formats import lws

@@ -127,6 +127,27 @@ def charset(size, colour, edge, baseline):
     return out
 
 
+# The options screen's name plate: its band is NAMEBAND and its glyphs are
+# drawn from the band's second row, NAMEROWS rows of them inside the band.
+NAMEBAND = (29, 12, 77)
+NAMEROWS = 13
+
+
+def namecharset():
+    """ten24.tsp: capitals that sit inside the name band; glyph 0 is a blank
+    in the band's colour (it erases the caret and spaces the letters) and
+    glyph 1 the caret bar."""
+    out = charset(14, WHITE, NAVY, NAMEROWS - 1)
+    for g in out:
+        g[NAMEROWS:] = 0
+    blank = np.zeros((24, 5, 3), np.uint8)
+    blank[:NAMEROWS] = NAMEBAND
+    caret = blank.copy()
+    caret[1:NAMEROWS, 1:3] = WHITE
+    out[0], out[1] = blank, caret
+    return out
+
+
 def digitsets():
     """num24.tsp colours and num24a.tsp alpha of "0".."9" and "."."""
     font = ImageFont.truetype(FONT, 20)
@@ -149,7 +170,7 @@ def digitsets():
 # .zed pictures, with the four movie files prebuilt beside them, in each
 # folder whose scene holds glamseq.lwo.
 
-MOVIE_FOLDERS = ("home", "main")
+MOVIE_FOLDERS = ("home", "main", "options")
 
 MOVIE_W, MOVIE_H, MOVIE_FRAMES = 128, 64, 12
 
@@ -196,7 +217,7 @@ def palette():
 def generate(tree):
     tree.write("helperobj/cursor.tsp", tsp.tsp(cursors()))
     tree.write("helperobj/maptest.tga", tga.tga(maptest()))
-    tree.write("helperobj/ten24.tsp", tsp.tsp(charset(14, WHITE, NAVY, 15)))
+    tree.write("helperobj/ten24.tsp", tsp.tsp(namecharset()))
     tree.write("helperobj/twelve24.tsp", tsp.tsp(charset(18, NAVY, SKY, 19)))
     colour, alpha = digitsets()
     tree.write("helperobj/num24.tsp", tsp.tsp(colour))

@@ -10,11 +10,10 @@ routine/ through config/lwo_overrides.txt.
 The layouts are tables in screen pixels (640 x 480); art.stage turns them
 into scene positions.
 """
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from typing import List, Optional, Tuple
 
-import numpy as np
-from PIL import Image, ImageDraw
+from PIL import ImageDraw
 
 from art import backdrop, check, figure, label, paint, palette as P, rig, slab, stage
 from art.stage import pose, timeline
@@ -73,20 +72,19 @@ ARMS_IN = {"upperarm_rt": (rig.FRONT, -22.0), "forearm_rt": (rig.FRONT, -30.0)}
 TA_DA = {"upperarm_rt": (rig.FRONT, 62.0), "forearm_rt": (rig.FRONT, 22.0), "head": (rig.FRONT, 7.0)}
 WAVE_UP = {"upperarm_rt": (rig.FRONT, 70.0), "forearm_rt": (rig.FRONT, 55.0), "head": (rig.FRONT, -6.0)}
 WAVE_OVER = {"upperarm_rt": (rig.FRONT, 70.0), "forearm_rt": (rig.FRONT, 25.0), "head": (rig.FRONT, -6.0)}
-REST = {}
-
-
-def both(p):
-    """A pose made on the right side, done with both arms."""
-    out = dict(p)
-    out.update(rig.mirror({k: v for k, v in p.items() if k.endswith("_rt")}))
-    return out
 
 
 def one(right, left=None):
+    """A pose of the right arm (and the head), with the right-arm part of
+    another pose mirrored onto the left arm."""
     out = dict(right)
     out.update(rig.mirror({k: v for k, v in (left or {}).items() if k.endswith("_rt")}))
     return out
+
+
+def both(p):
+    """A pose done with both arms."""
+    return one(p, p)
 
 
 def feet(px, py):
@@ -143,10 +141,10 @@ SCREENS = [
            (170, 140, 178, 92), skater=home_skater(HOME_TIME)),
     screen("main", "main.lws", MAIN_TIME, "winterevening",
            [title("Activities", P.WHITE, (214, 110, 200), (20, 10, 60))],
-           [button("butcsktr.lwo", "Create\nSkater", "pink", "dress", (322, 166), (178, 86), "spin", 4, "spin", 0),
-            button("butroutn.lwo", "Make a\nProgram", "ice", "music", (512, 166), (178, 86), "spin", 9, "spin", 2),
-            button("butscpbk.lwo", "Scrap-\nbook", "gold", "book", (322, 268), (178, 86), "spin", 14, "spin", 4),
-            button("buttourn.lwo", "Compete!", "violet", "trophy", (512, 268), (178, 86), "spin", 19, "spin", 6),
+           [button("butcsktr.lwo", "Create\nSkater", "pink", "dress", (316, 166), (200, 86), "spin", 4, "spin", 0),
+            button("butroutn.lwo", "My\nProgram", "ice", "music", (524, 166), (200, 86), "spin", 9, "spin", 2),
+            button("butscpbk.lwo", "Scrap-\nbook", "gold", "book", (316, 268), (200, 86), "spin", 14, "spin", 4),
+            button("buttourn.lwo", "Compete!", "violet", "trophy", (524, 268), (200, 86), "spin", 19, "spin", 6),
             backbutton((300, 440), "pop", 26, "shrink"),
             exitbadge(30, "shrink")],
            (440, 368, 150, 78), skater=main_skater(MAIN_TIME)),
@@ -230,7 +228,7 @@ def namepicture():
     f = paint.font(13)
     d.text((22, 10), "Your name:", font=f, fill=P.NAVY, anchor="lm")
     label.icon_pencil(d, 236, 10, 8, P.NAVY)
-    d.rounded_rectangle([18, 19, 253 - 4, 49], radius=7, fill=P.NAMEFIELD, outline=P.GOLD, width=2)
+    d.rounded_rectangle([18, 19, 249, 49], radius=7, fill=P.NAMEFIELD, outline=P.GOLD, width=2)
     d.rectangle([24, 22, 245, 46], fill=P.NAMEFIELD)
     for k, x in enumerate(range(30, 240, 26)):
         paint.sparkle(d, x + (k % 2) * 6, 56, 3.5 if k % 2 else 2.5, P.WHITE if k % 3 else P.GOLD)
@@ -291,9 +289,8 @@ def write_screen(tree, sc: screen):
     for file, (obj, pics) in parts.items():
         tree.write("%s/%s" % (sc.folder, file), lwo.lwob(obj))
         for name, pic in pics.items():
-            if name not in written:
-                tree.write("%s/%s" % (sc.folder, name), tga.tga(pic))
-                written[name] = pic
+            tree.write("%s/%s" % (sc.folder, name), tga.tga(pic))
+            written[name] = pic
     picture = backdrop.backdrop(sc.theme, sc.titles)
     check.backdrop(sc.folder + ".tga", picture)
     tree.write("%s/%s.tga" % (sc.folder, sc.folder), tga.tga(picture))

@@ -511,19 +511,21 @@ TEST(raster, goldenscenes)
 TEST(raster, matchesmesaonthesametriangles)
 {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "Mesa's JIT is not run under the sanitizers";
+    GTEST_SKIP() << "Mesa leaves allocations behind at exit, which LeakSanitizer reports";
 #endif
     const int w = 160, h = 120;
     mesagl::context gl;
     if (!gl.open(w, h))
         GTEST_SKIP() << "no Mesa: " << gl.why();
-    auto textures = scenetextures();
+    std::vector<unsigned> textures;
+    for (const auto& t : scenetextures())
+        textures.push_back(gl.maketexture(t.data(), 4, 4, true));
     for (int which = 0; which < 2; which++) {
         std::vector<scenetri> tris = buildscene(which, w, h);
         std::vector<uint16_t> ours = rasterscene(tris, w, h, true);
         gl.clear(0x0010, true);
         for (const scenetri& s : tris) {
-            gl.settexture(textures[s.texture].data(), 4, 4, true);
+            gl.usetexture(textures[s.texture]);
             gl.draw(gl.prepare(s.v, 3), mesagl::opaque);
         }
         gl.finish();

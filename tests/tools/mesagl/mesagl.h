@@ -90,8 +90,6 @@ public:
         glTexEnvi(0x2300, 0x2200, 0x1E01 /* REPLACE */);
         glEnableClientState(0x8074 /* VERTEX_ARRAY */);
         glEnableClientState(0x8078 /* TEXTURE_COORD_ARRAY */);
-        glGenTextures(1, &tex);
-        glBindTexture(0x0DE1, tex);
         glPixelStorei(0x0D05 /* PACK_ALIGNMENT */, 1);
         return true;
     }
@@ -114,8 +112,8 @@ public:
     const std::string& renderername() const { return renderer; }
 
     // A 2^logw x 2^logh texture of 16-bit texels (565 or 555); texel 0 is
-    // transparent to the keyed modes.
-    void settexture(const uint16_t* texels, int logw, int logh, bool is565)
+    // transparent to the keyed modes. Returns its name for usetexture.
+    unsigned maketexture(const uint16_t* texels, int logw, int logh, bool is565)
     {
         const int tw = 1 << logw, th = 1 << logh;
         std::vector<uint8_t> rgba(static_cast<size_t>(tw) * th * 4);
@@ -124,13 +122,17 @@ public:
             tocolour(texels[i], is565, o);
             o[3] = texels[i] ? 255 : 0;
         }
-        glBindTexture(0x0DE1, tex);
+        unsigned t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(0x0DE1, t);
         glTexImage2D(0x0DE1, 0, 0x8058, tw, th, 0, 0x1908 /* RGBA */, 0x1401 /* UNSIGNED_BYTE */, rgba.data());
         glTexParameteri(0x0DE1, 0x2801 /* MIN_FILTER */, 0x2600 /* NEAREST */);
         glTexParameteri(0x0DE1, 0x2800 /* MAG_FILTER */, 0x2600);
         glTexParameteri(0x0DE1, 0x2802 /* WRAP_S */, 0x2901 /* REPEAT */);
         glTexParameteri(0x0DE1, 0x2803 /* WRAP_T */, 0x2901);
+        return t;
     }
+    void usetexture(unsigned t) { glBindTexture(0x0DE1, t); }
 
     // Clears colour to the given 16-bit pixel and depth to 0 (farthest).
     void clear(uint16_t pixel, bool is565)
@@ -284,7 +286,7 @@ private:
     void* display = nullptr;
     void* ctx = nullptr;
     int width = 0, height = 0;
-    unsigned fbo = 0, rbo[2] = {0, 0}, tex = 0;
+    unsigned fbo = 0, rbo[2] = {0, 0};
     std::string error, renderer;
 
     unsigned (*eglInitialize)(void*, int*, int*) = nullptr;
