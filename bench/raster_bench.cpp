@@ -86,7 +86,8 @@ trilist menuscreen(int w, int h)
         return mesagl::vertex{hw + x * hw * f, hh - y * hw * f, 0.9f * f, u, v};
     };
     auto tri = [&](const mesagl::vertex& a, const mesagl::vertex& b, const mesagl::vertex& c, int m) {
-        const double area = (double(b.sx) - a.sx) * (double(c.sy) - b.sy) - (double(b.sy) - a.sy) * (double(c.sx) - b.sx);
+        const double area =
+            (double(b.sx) - a.sx) * (double(c.sy) - b.sy) - (double(b.sy) - a.sy) * (double(c.sx) - b.sx);
         if (!(area > 0))
             return;  // back faces, as both renderers cull them
         t.v.push_back(a);
@@ -225,7 +226,8 @@ int64_t pixelsof(const trilist& t)
     double n = 0;
     for (size_t i = 0; i < t.material.size(); i++) {
         const mesagl::vertex &a = t.v[3 * i], &b = t.v[3 * i + 1], &c = t.v[3 * i + 2];
-        n += std::fabs((double(b.sx) - a.sx) * (double(c.sy) - a.sy) - (double(b.sy) - a.sy) * (double(c.sx) - a.sx)) / 2;
+        n += std::fabs((double(b.sx) - a.sx) * (double(c.sy) - a.sy) - (double(b.sy) - a.sy) * (double(c.sx) - a.sx)) /
+             2;
     }
     return static_cast<int64_t>(n);
 }
@@ -244,8 +246,8 @@ void BM_raster_triangles(benchmark::State& st)
         benchmark::DoNotOptimize(f.pixels.data());
     }
     st.SetItemsProcessed(st.iterations() * sizedcount);
-    st.counters["pixels/s"] = benchmark::Counter(static_cast<double>(pixelsof(t)) * static_cast<double>(st.iterations()),
-                                                 benchmark::Counter::kIsRate);
+    const double pixels = static_cast<double>(pixelsof(t)) * static_cast<double>(st.iterations());
+    st.counters["pixels/s"] = benchmark::Counter(pixels, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_raster_triangles)
     ->ArgNames({"size", "mode"})

@@ -3,8 +3,6 @@
 // maps and the bone transform.
 #include "engine/drawbody.h"
 
-#include <algorithm>
-
 #include "engine/draw2d.h"
 #include "engine/raster.h"
 #include "engine/screen.h"
@@ -36,8 +34,9 @@ int32_t slotof(const clippool* pool, const clipnode* n)
     return static_cast<int32_t>(n - pool->nodes) - clippoolsize;
 }
 
-// Nodes 0..2 are the triangle's corners in a ring; 3..11 are free.
-void initpool(clippool* pool, const face* f)
+// The pool of both clippers. Nodes 0..2 are the triangle's corners in a
+// ring; 3..11 are free.
+void clip_initpool(clippool* pool, const face* f)
 {
     for (int k = 0; k < 3; k++) {
         pool->nodes[k].vert = static_cast<int32_t>(f->v[k]);
@@ -48,7 +47,7 @@ void initpool(clippool* pool, const face* f)
     pool->freelist = &pool->nodes[3];
 }
 
-clipnode* newvert(clippool* pool)
+clipnode* clip_newvert(clippool* pool)
 {
     clipnode* n = pool->freelist;
     if (!n)
@@ -58,7 +57,7 @@ clipnode* newvert(clippool* pool)
     return n;
 }
 
-void freevert(clippool* pool, clipnode* n)
+void clip_freevert(clippool* pool, clipnode* n)
 {
     n->next = pool->freelist;
     pool->freelist = n;
@@ -74,7 +73,7 @@ struct planeops {
 
 // The clipping steps shared by both clippers: cut the ring by one plane and
 // return the node after which the ring goes on, or null when nothing is left.
-clipnode* clipring(const planeops& ops, const cliparrays& c, clippool* pool, clipnode* ring, int& count, int axis,
+clipnode* clip_cut(const planeops& ops, const cliparrays& c, clippool* pool, clipnode* ring, int& count, int axis,
                    float k, float bound)
 {
     auto s = [&](const clipnode* n) { return ops.side(c.verts[n->vert], axis, k, bound); };
@@ -98,7 +97,7 @@ clipnode* clipring(const planeops& ops, const cliparrays& c, clippool* pool, cli
     float t = ops.param(c.verts[p->vert], c.verts[q->vert], axis, k, bound);
     if (!(t >= 0 && t <= 1))
         return nullptr;
-    clipnode* n = newvert(pool);
+    clipnode* n = clip_newvert(pool);
     if (!n)
         return nullptr;
     ops.lerp(c, n->vert, p->vert, q->vert, t);
@@ -107,7 +106,7 @@ clipnode* clipring(const planeops& ops, const cliparrays& c, clippool* pool, cli
     int outside = 1;
     while (outside - 1 < count - 2 && s(r->next) >= 0) {
         clipnode* next = r->next;
-        freevert(pool, r);
+        clip_freevert(pool, r);
         r = next;
         outside++;
     }
@@ -173,6 +172,16 @@ void clip_lerptl(const cliparrays& c, int32_t dst, int32_t a, int32_t b, float t
 }
 
 constexpr planeops tlplane = {clip_sidetl, clip_paramtl, clip_lerptl};
+
+clipnode* clip_plane(clippool* pool, clipnode* ring, int& count, int axis, float sign, float bound)
+{
+    return clip_cut(swplane, swclip, pool, ring, count, axis, sign, bound);
+}
+
+clipnode* clip_planetl(clippool* pool, clipnode* ring, int& count, int axis, float k)
+{
+    return clip_cut(tlplane, tlclip, pool, ring, count, axis, k, 0);
+}
 
 // A vertex clipped onto a side plane projects a rounding error past the
 // screen edge; within a small slack it is put on the edge, so that only a
@@ -590,7 +599,7 @@ void clip_setarrays(vec* verts, texel* texels, float hw, float hh)
 
 clipnode* clip_triangle(const face* f, clippool* pool, int orcode)
 {
-    initpool(pool, f);
+    clip_initpool(pool, f);
     const cliparrays& c = swclip;
     for (int k = 0; k < 3; k++) {
         clipnode& n = pool->nodes[k];
@@ -612,7 +621,7 @@ clipnode* clip_triangle(const face* f, clippool* pool, int orcode)
     for (const step& s : steps) {
         if (!(orcode & s.bit))
             continue;
-        ring = clipring(swplane, c, pool, ring, count, s.axis, s.sign, s.bound);
+        ring = clip_plane(pool, ring, count, s.axis, s.sign, s.bound);
         if (!ring)
             return nullptr;
     }
@@ -630,7 +639,7 @@ void clip_setarraystl(vec* verts, texel* texels, uint32_t* colours, float hw, fl
 
 clipnode* clip_triangletl(const face* f, clippool* pool, int orcode)
 {
-    initpool(pool, f);
+    clip_initpool(pool, f);
     const cliparrays& c = tlclip;
     clipnode* ring = &pool->nodes[0];
     int count = 3;
@@ -642,7 +651,7 @@ clipnode* clip_triangletl(const face* f, clippool* pool, int orcode)
     for (const step& s : steps) {
         if (!(orcode & s.bit))
             continue;
-        ring = clipring(tlplane, c, pool, ring, count, s.axis, s.k, 0);
+        ring = clip_planetl(pool, ring, count, s.axis, s.k);
         if (!ring)
             return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "engine/dirstack.h"
 #include "engine/listfile.h"
 #include "engine/window.h"
+#include "scene/lights.h"
 
 // ---- the variables, with their start values ----
 
@@ -64,9 +65,6 @@ int state, state2;
 // LIGHTS
 int ndirlights;
 float ambr, ambg, ambb, ambi;
-float dir0r, dir0g, dir0b, dir0i, dir0x, dir0y, dir0z;
-float dir1r, dir1g, dir1b, dir1i, dir1x, dir1y, dir1z;
-float dir2r, dir2g, dir2b, dir2i, dir2x, dir2y, dir2z;
 // MISC
 int numvarieties, rinknum;
 int cropsx0, cropsy0, cropsx1 = 127, cropsy1 = 127, cropdx0, cropdy0, cropdx1, cropdy1, cropx, cropy;
@@ -310,29 +308,29 @@ configvar configvars[maxconfigvars] = {
     floatrow("ambb", ambb, 16384),
     floatrow("ambi", ambi, 64),
     label("----"),
-    floatrow("dir0r", dir0r, 16384),
-    floatrow("dir0g", dir0g, 16384),
-    floatrow("dir0b", dir0b, 16384),
-    floatrow("dir0i", dir0i, 64),
-    floatrow("dir0x", dir0x, 64),
-    floatrow("dir0y", dir0y, 64),
-    floatrow("dir0z", dir0z, 64),
+    floatrow("dir0r", dirlights[0].r, 16384),
+    floatrow("dir0g", dirlights[0].g, 16384),
+    floatrow("dir0b", dirlights[0].b, 16384),
+    floatrow("dir0i", dirlights[0].i, 64),
+    floatrow("dir0x", dirlights[0].x, 64),
+    floatrow("dir0y", dirlights[0].y, 64),
+    floatrow("dir0z", dirlights[0].z, 64),
     label("----"),
-    floatrow("dir1r", dir1r, 16384),
-    floatrow("dir1g", dir1g, 16384),
-    floatrow("dir1b", dir1b, 16384),
-    floatrow("dir1i", dir1i, 64),
-    floatrow("dir1x", dir1x, 64),
-    floatrow("dir1y", dir1y, 64),
-    floatrow("dir1z", dir1z, 64),
+    floatrow("dir1r", dirlights[1].r, 16384),
+    floatrow("dir1g", dirlights[1].g, 16384),
+    floatrow("dir1b", dirlights[1].b, 16384),
+    floatrow("dir1i", dirlights[1].i, 64),
+    floatrow("dir1x", dirlights[1].x, 64),
+    floatrow("dir1y", dirlights[1].y, 64),
+    floatrow("dir1z", dirlights[1].z, 64),
     label("----"),
-    floatrow("dir2r", dir2r, 16384),
-    floatrow("dir2g", dir2g, 16384),
-    floatrow("dir2b", dir2b, 16384),
-    floatrow("dir2i", dir2i, 64),
-    floatrow("dir2x", dir2x, 64),
-    floatrow("dir2y", dir2y, 64),
-    floatrow("dir2z", dir2z, 64),
+    floatrow("dir2r", dirlights[2].r, 16384),
+    floatrow("dir2g", dirlights[2].g, 16384),
+    floatrow("dir2b", dirlights[2].b, 16384),
+    floatrow("dir2i", dirlights[2].i, 64),
+    floatrow("dir2x", dirlights[2].x, 64),
+    floatrow("dir2y", dirlights[2].y, 64),
+    floatrow("dir2z", dirlights[2].z, 64),
     label(""),
     label("---- MISC ----"),
     introw("numvarieties", numvarieties),

@@ -105,12 +105,9 @@ extern fixcamvec fixcamrots[numfixcams];
 extern int play, step, seqnum, stframe, endframe, curframe, restbones, restpage2, fpsmovie, framestep;
 // STATE
 extern int state, state2;
-// LIGHTS
+// LIGHTS (dir0r .. dir2z name the fields of dirlights[0..2], scene/lights.h)
 extern int ndirlights;
 extern float ambr, ambg, ambb, ambi;
-extern float dir0r, dir0g, dir0b, dir0i, dir0x, dir0y, dir0z;
-extern float dir1r, dir1g, dir1b, dir1i, dir1x, dir1y, dir1z;
-extern float dir2r, dir2g, dir2b, dir2i, dir2x, dir2y, dir2z;
 // MISC
 extern int numvarieties, rinknum;
 extern int cropsx0, cropsy0, cropsx1, cropsy1, cropdx0, cropdy0, cropdx1, cropdy1, cropx, cropy;

@@ -7,6 +7,7 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil python3-numpy fonts-dejavu-core
   imagemagick netpbm libjpeg-turbo-progs openscenegraph xvfb xauth x11-utils
+  libegl1 libegl-mesa0 libgl1-mesa-dri
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,4 +1,5 @@
 #include "game/configvars.h"
+#include "scene/lights.h"
 
 #include <gtest/gtest.h>
 
@@ -336,4 +337,12 @@ TEST(overlaydraw, drawsthewindowofrowsinthephasecolour) {
     globalkey = 0;
     drawbuffer = savedbuffer;
     src16pitch = savedpitch;
+}
+
+TEST_F(configfiles, lightrowsnamethefirstthreelightrecords) {
+    file("lights.txt", "dir0r 200\ndir1i 0.5\ndir2z -1\n");
+    readconfig("lights.txt");
+    EXPECT_FLOAT_EQ(dirlights[0].r, 200.0f);
+    EXPECT_FLOAT_EQ(dirlights[1].i, 0.5f);
+    EXPECT_FLOAT_EQ(dirlights[2].z, -1.0f);
 }
