@@ -22,6 +22,7 @@
 #include "platform/devicedialog.h"
 #include "platform/window.h"
 #include "scene/body.h"
+#include "scene/lights.h"
 
 uint16_t* drawbuffer = nullptr;
 int src16pitch = 0;
@@ -149,10 +150,10 @@ void engineinit() {
 
     if (!InitWinput()) errorbox("Error", "InitWinput() Failed!");
 
-    // The move list, the skirt's alpha, the pitch null's MorphY flag and the
-    // scene-camera reset belong here, after input: their modules are not in
-    // the engine yet.
+    // The move list, the skirt's alpha and the pitch null's MorphY flag belong
+    // here, after input: their modules are not in the engine yet.
 
+    nlwscams = 0;
     markbodies();
 }
 

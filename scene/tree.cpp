@@ -16,6 +16,7 @@
 #include "game/configvars.h"
 #include "scene/body.h"
 #include "scene/lights.h"
+#include "scene/scenedraw.h"
 
 const char* const treeflagnames[10] = {"Bone ", "Camera ", "Nullobj ", "Lws ",    "Lwsroot ",
                                        "Light ", "Killme ", "Hidden ",  "Cammat ", "MorphY "};
@@ -196,7 +197,7 @@ void dumptree_r(const tree* t, int depth) {
 // A texel of the screen format widened to 32 bits.
 uint32_t texel32(uint16_t p, uint32_t alpha) {
     uint32_t r, g;
-    if (bitmode == 565) {
+    if (bitmode == 1) {  // 565
         r = (p >> 11) & 0x1F;
         g = (p >> 5) & 0x3F;
         g <<= 2;
@@ -512,10 +513,18 @@ void treeeyepos(vec* out, const tree* t) {
         const body& b = bodies[t->bodyid];
         p = {(b.boxmin.x + b.boxmax.x) / 2, (b.boxmin.y + b.boxmax.y) / 2, (b.boxmin.z + b.boxmax.z) / 2, 0};
     }
-    // CAMWIRE: while the camera is attached to a scene camera node, the
-    // point is also taken into that node's space (inverse of its chain)
-    // once the camera state of the frame passes exists.
-    localtoworld(out, t, p);
+    mat34 m;
+    chainmatrix(t, m);
+    // Attached to a scene camera: the point in that camera node's space.
+    if (camdetached == 0 && camnode) {
+        mat34 cam;
+        chainmatrix(camnode, cam);
+        matinvert(cam);
+        matmul(cam, m, m);
+    }
+    vec r = p;
+    xformpoint(m, p, r);
+    *out = r;
 }
 
 // ---- materials ----

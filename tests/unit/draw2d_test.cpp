@@ -145,8 +145,10 @@ TEST(Pixels, Blend24ClipsToTheDestination)
             uint8_t want = (r >= 0 && c < w) ? uint8_t(10 + r * w + c) : 1;
             EXPECT_EQ(dst[(y * dw + x) * 3], want) << x << "," << y;
         }
+    const std::vector<uint8_t> before = dst;
     blend24(alpha.data(), colour.data(), dst.data(), 5, 0, w, h, dw, dh);   // wholly outside
     blend24(alpha.data(), colour.data(), dst.data(), 0, -3, w, h, dw, dh);
+    EXPECT_EQ(dst, before);
 }
 
 using BlitQueue = screenfixture;

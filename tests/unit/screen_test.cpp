@@ -15,6 +15,7 @@
 #include "platform/devicedialog.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
+#include "scene/lights.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -194,7 +195,9 @@ TEST_F(screentest, engineinitrunsthesoftwarepath) {
         yres = 600;
         selected = 3;  // from a configuration written on another machine
         bitmode = -1;
+        nlwscams = 2;  // cameras left in the list before start-up
         engineinit();
+        EXPECT_EQ(nlwscams, 0);
         EXPECT_EQ(devicecount, 1);
         EXPECT_EQ(selected, 0);
         EXPECT_EQ(use3d, 0);

@@ -14,6 +14,7 @@
 #include "game/configvars.h"
 #include "scene/body.h"
 #include "scene/lights.h"
+#include "scene/scenedraw.h"
 
 namespace {
 
@@ -417,6 +418,47 @@ TEST_F(TreeTest, ChainTransformsSkipTheRoot) {
     EXPECT_FLOAT_EQ(out.x, 14.0f);
     EXPECT_FLOAT_EQ(out.y, 4.0f);
     EXPECT_FLOAT_EQ(out.z, 10.0f);
+}
+
+TEST_F(TreeTest, EyePositionInTheAttachedCameraSpace) {
+    int b = makebody("cube.lwo", {{-1, -1, -1}, {3, 1, 5}});
+    tree* cam = named(0, "bcamera");
+    cam->pos = {0, 0, -10, 0};
+    cam->ang = {0, 90, 0, 0};  // looking along +x
+    tree* c = named(0, "c", b);
+    c->pos = {5, 0, -10, 0};
+    linkchildtoparent(cam, sceneroot);
+    linkchildtoparent(c, sceneroot);
+    struct eyecase {
+        int detached;
+        tree* node;
+    };
+    for (eyecase k : {eyecase{1, cam}, {0, nullptr}, {0, cam}}) {
+        camdetached = k.detached;
+        camnode = k.node;
+        vec out, world;
+        treeeyepos(&out, c);
+        localtoworld(&world, c, {1, 0, 2, 0});
+        if (k.detached || !k.node) {
+            EXPECT_FLOAT_EQ(out.x, world.x);
+            EXPECT_FLOAT_EQ(out.y, world.y);
+            EXPECT_FLOAT_EQ(out.z, world.z);
+            continue;
+        }
+        // The box centre (6, 0, -8) from the camera at (0, 0, -10) turned to
+        // +x: 6 ahead, 2 to the left.
+        mat34 camchain;
+        buildmatrix({0, 90 * 0.017453292f, 0, 0}, cam->pos, camchain);
+        vec back = out;
+        xformpoint(camchain, out, back);
+        EXPECT_NEAR(back.x, world.x, 1e-4);
+        EXPECT_NEAR(back.y, world.y, 1e-4);
+        EXPECT_NEAR(back.z, world.z, 1e-4);
+        EXPECT_NEAR(std::fabs(out.z), 6.0f, 1e-4);
+        EXPECT_NEAR(std::fabs(out.x), 2.0f, 1e-4);
+    }
+    camdetached = 1;
+    camnode = nullptr;
 }
 
 TEST_F(TreeTest, MaterialsByName) {
