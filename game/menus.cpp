@@ -77,12 +77,13 @@ void startmovieafterintro() {
         menumovie.running = 1;
 }
 
-void menuinit(const char* folder) {
+// Home and activities lower their scene; options keeps it where it is.
+void menuinit(const char* folder, bool lower) {
     drawcursor = 1;
     std::string scene = std::string(folder) + ".lws";
     screen_load(folder, scene.c_str(), 0);
     menumovie = menumovieclock{};
-    screenscene->pos.y -= scenedrop;
+    if (lower) screenscene->pos.y -= scenedrop;
 }
 
 void menurun() {
@@ -180,7 +181,7 @@ void menumovie_step(int rate) {
 
 void home_init() {
     Sound_Reap();
-    menuinit("home");
+    menuinit("home", true);
     loadbackdrop("home");
     // Tune 10 (changesound) starts here once the music player offers it.
     movie_open();
@@ -200,7 +201,7 @@ void home_letsgoskate(int, tree* t) {
 // ---- activities, state 1 ----
 
 void main_init() {
-    menuinit("main");
+    menuinit("main", true);
     findmat(findtree("glamseq.lwo"), "movie");
     loadbackdrop("main");
     movie_open();
@@ -224,7 +225,7 @@ void round_compete(int, tree* t) {
 
 void options_init() {
     Sound_Reap();
-    menuinit("options");
+    menuinit("options", false);
     loadbackdrop("options");
     movie_open();
 

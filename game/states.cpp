@@ -4,6 +4,7 @@
 #include "game/configvars.h"
 #include "game/screenstates.h"
 #include "scene/lod.h"
+#include "scene/scenedraw.h"
 
 statedef statetable[numstates] = {
     {home_init, home_run, home_exit},                    // 0 home
@@ -87,8 +88,8 @@ void debugstatekeys(int key, int shift) {
 void loadanimdata() {
     camzoom = 3.0f;
     camaspect = 1.0f;
-    // The camera's detached flag = 1 and the program count =
-    // loadseqlist("seqlist.seq") come here with the camera and moves modules.
+    camdetached = 1;
+    // The program count = loadseqlist("seqlist.seq") comes here with the moves module.
     readlod();
     // savedefaultcolors() comes here with the costume module.
 }

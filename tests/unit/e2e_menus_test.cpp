@@ -12,6 +12,7 @@
 #include "game/menus.h"
 #include "game/screen.h"
 #include "game/states.h"
+#include "scene/tree.h"
 #include "tests/e2e/runner.h"
 
 namespace {
@@ -55,6 +56,9 @@ TEST_F(journey, homeactivitiesoptionsandexit) {
     // Home, with its intro played out.
     waitfor(0, 200);
     EXPECT_EQ(g.enteredat(0), 0);
+    // Home and activities lower their scene by 14.5 units; options does not.
+    ASSERT_NE(screenscene, nullptr);
+    EXPECT_FLOAT_EQ(screenscene->pos.y, -14.5f);
 
     // Hovering a button shows its label after the mouse stood still.
     int x = 0, y = 0;
@@ -74,6 +78,7 @@ TEST_F(journey, homeactivitiesoptionsandexit) {
     // To the activities and back.
     ASSERT_TRUE(clickon("butactvy.lwo"));
     waitfor(1);
+    EXPECT_FLOAT_EQ(screenscene->pos.y, -14.5f);
     shot("activities.png");
     ASSERT_TRUE(clickon("butbka.lwo"));
     ASSERT_TRUE(g.rununtil(0, 200));
@@ -83,6 +88,7 @@ TEST_F(journey, homeactivitiesoptionsandexit) {
     // Options: clear the name, type one, leave.
     ASSERT_TRUE(clickon("butoptns.lwo"));
     waitfor(15);
+    EXPECT_FLOAT_EQ(screenscene->pos.y, 0.0f);
     ASSERT_TRUE(clickon("butnambr.lwo"));
     ASSERT_EQ(nameentry, 1);
     int f = g.frame() + 1;

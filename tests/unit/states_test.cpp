@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/dirstack.h"
 #include "engine/input.h"
+#include "engine/window.h"
 #include "game/configvars.h"
+#include "scene/lod.h"
+#include "scene/scenedraw.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -160,3 +165,39 @@ TEST_F(machine, debugkeysjumponlyindebugmode) {
     EXPECT_EQ(changestate(), 0);
     EXPECT_EQ(log(), "exit0");
 }
+
+namespace {
+
+TEST(animdata, loadanimdatasetsthecameraandreadsthedetaillist) {
+    testsupport::tempdir dir;
+    dir.write("data/config/lod.txt", "");
+    setdataroot(dir.str().c_str());
+    ASSERT_TRUE(dirstack_chdir(""));
+    setfatalthrows(true);
+    // A well-formed list loads; an odd one shows that readlod ran.
+    struct lodcase {
+        const char* text;
+        const char* box;
+    };
+    for (const lodcase& c : {lodcase{"crowd.lwo 2\n", ""}, lodcase{"crowd.lwo 2 spray\n", "err|lod script not right"}}) {
+        dir.write("data/config/lod.txt", c.text);
+        camzoom = 1.5f;
+        camaspect = 0.5f;
+        camdetached = 0;
+        std::string box;
+        try {
+            loadanimdata();
+        } catch (const fatal_error& e) {
+            box = e.title + "|" + e.text;
+        }
+        EXPECT_FLOAT_EQ(camzoom, 3.0f);
+        EXPECT_FLOAT_EQ(camaspect, 1.0f);
+        EXPECT_EQ(camdetached, 1);
+        EXPECT_EQ(box, c.box) << c.text;
+    }
+    freelod();
+    setfatalthrows(false);
+    while (dirstack_depth() > 0) dirstack_pop();
+}
+
+}  // namespace
