@@ -24,6 +24,7 @@
 #include "scene/scenedraw.h"
 #include "scene/sequence.h"
 #include "scene/tree.h"
+#include "scene/texmovie.h"
 
 tree* screenscene = nullptr;
 int screenphase = phase_intro;
@@ -234,7 +235,7 @@ void screen_freescene() {
     nlwscams = 0;
     ndirlights = 0;
     camnode = nullptr;
-    // The texture movie's name is cleared here once the movie module offers it.
+    movie_clearname();
 }
 
 void but_bindall() {

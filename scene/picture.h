@@ -1,8 +1,8 @@
 // 24-bit pictures: rows top-down, no gap between rows, three bytes a pixel in
 // the order blue, green, red, width and height kept beside the pixels.
 // Helpers that crop, scale, resample, rotate and copy them, and a few 16-bit
-// screen-picture helpers. Pixel buffers come from std::malloc and are freed
-// with std::free (freergb for an rgbimage).
+// screen-picture helpers. Pixel buffers come from memalloc and are freed
+// with memfree (freergb for an rgbimage).
 #pragma once
 #include <cstdint>
 
@@ -27,7 +27,7 @@ struct rgbimage16 {
 // The scaling tables hold this many columns or rows.
 constexpr int maxscalesize = 2000;
 
-// New pixel bytes (std::malloc); an allocation failure ends the program.
+// New pixel bytes (memalloc); an allocation failure ends the program.
 picture24* newpicture(int width, int height);
 
 // Sets width and height and allocates width x height x 3 bytes (not cleared).

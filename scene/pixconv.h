@@ -45,7 +45,7 @@ extern int disable4444;
 // Converts colour (and alpha, either may be null) to 16-bit texels. Exactly
 // one of informat and outformat is given: the format to use, or where the
 // chosen format is stored. With convpow2 the size becomes a power of two (at
-// most 256) stored through w and h, and a new buffer (std::malloc) of
+// most 256) stored through w and h, and a new buffer (memalloc) of
 // count frames is stored through pixels; without it the given buffer, w and h
 // are used and the frame at index count is written.
 void superconvert24to16(const picture24* colour, int cw, int ch, const picture24* alpha, int aw, int ah,

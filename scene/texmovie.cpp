@@ -307,3 +307,5 @@ void movie_close() {
     movie.nframes = 0;
     movie.counter = 0;
 }
+
+void movie_clearname() { movie.name.clear(); }

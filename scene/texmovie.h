@@ -40,3 +40,5 @@ int movie_open();
 // Unpacks the next frame into the texture and uploads it; returns the counter.
 int movie_nextframe();
 void movie_close();
+// Forgets the movie to play (the screen's scene that named it is gone).
+void movie_clearname();

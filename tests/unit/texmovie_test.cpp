@@ -152,6 +152,10 @@ TEST_F(texmovie, movie_plays_every_frame_in_order) {
                                        frame555(1)}));
     movie_close();
     EXPECT_EQ(movie_nextframe(), 0);  // closed: nothing
+    ASSERT_EQ(movie_open(), 3);       // the name stays until cleared
+    movie_close();
+    movie_clearname();
+    EXPECT_EQ(fatal([] { movie_open(); }), "err: can't open moviefile ''");
 }
 
 TEST_F(texmovie, rebuild_rules_follow_file_times) {

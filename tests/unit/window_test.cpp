@@ -83,6 +83,37 @@ TEST_F(windowtest, activationisreportedonceandcloseisignored) {
     EXPECT_EQ(checkactivate(), 0);
 }
 
+TEST_F(windowtest, windowprocanswersbymessage) {
+    ASSERT_EQ(createmainwindow(640, 480, 1, 0), 1);
+    void* w = getwindow();
+    struct {
+        unsigned msg;
+        uintptr_t wparam;
+        intptr_t lparam;
+        intptr_t result;
+        int flag;
+    } cases[] = {
+        {plat::wm_create, 1, 0, 0, 1},
+        {plat::wm_create, 0, 0, 0, 0},
+        {plat::wm_create, 1, 0, 0, 1},
+        {plat::wm_timer, 7, 0, 0, 0},  // any message clears the creation flag
+        {plat::wm_mousemove, 0, plat::makelparam(12, 34), 1, 0},
+        {plat::wm_close, 0, 0, 0, 0},
+        {plat::wm_command, 40001, 0, 0, 0},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(windowproc(w, c.msg, c.wparam, c.lparam), c.result) << c.msg;
+        EXPECT_EQ(getwndflag(), c.flag) << c.msg;
+    }
+    int x = 0, y = 0;
+    getwindowmouse(&x, &y, nullptr);
+    EXPECT_EQ(x, 12);
+    EXPECT_EQ(y, 34);
+    EXPECT_EQ(pumpmessages(), 1);  // the close request ended nothing
+    setwndword(0xDEADBEEF);
+    EXPECT_EQ(getwndword(), 0xDEADBEEFu);
+}
+
 TEST_F(windowtest, quitissticky) {
     ASSERT_EQ(createmainwindow(640, 480, 1, 0), 1);
     plat::feed_mouseposition(10, 20);
