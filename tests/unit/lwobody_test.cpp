@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "engine/window.h"
+#include "game/configvars.h"
 #include "lwotestfile.h"
+#include "scene/body.h"
 #include "scene/jpeg.h"
 #include "tests/support/testsupport.h"
 
@@ -422,9 +424,21 @@ void comparewithosg(const fs::path& folder, const std::string& file, const fs::p
 }  // namespace
 
 TEST_F(LwobodyTest, GeometryMatchesOpenSceneGraph) {
-    fs::path samples = testsupport::sampledata() / "testobj";
-    for (const char* f : {"planar.lwo", "cylinder.lwo", "sphere.lwo", "specials.lwo", "cube.lwo", "cubesman.lwo"})
-        comparewithosg(samples, f, dir.path);
+    // Every object of the sample data. Movie files are never rebuilt here:
+    // other tests read them at the same time.
+    int keep = nobuildmovie;
+    nobuildmovie = 1;
+    std::vector<fs::path> objects;
+    for (auto& e : fs::recursive_directory_iterator(testsupport::sampledata()))
+        if (e.is_regular_file() && e.path().extension() == ".lwo") objects.push_back(e.path());
+    std::sort(objects.begin(), objects.end());
+    EXPECT_GE(objects.size(), 20u);
+    clearbodymark();
+    for (const fs::path& p : objects) {
+        comparewithosg(p.parent_path(), p.filename().string(), dir.path);
+        freebodies();  // screens hold objects of the same name in their own folders
+    }
+    nobuildmovie = keep;
 
     // The real objects: the box's texture lies beside a copy of it.
     fs::path real = testsupport::fixtures() / "external" / "lightwave";
