@@ -1,5 +1,7 @@
 #include "tests/support/testsupport.h"
 
+#include "engine/window.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -31,6 +33,15 @@ std::string readfile(const std::filesystem::path& p) {
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+std::string fataltext(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const fatal_error& e) {
+        return e.title + "|" + e.text;
+    }
+    return "no fatal box";
 }
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 // Helpers shared by the unit tests.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -18,6 +19,10 @@ struct tempdir {
 };
 
 std::string readfile(const std::filesystem::path& p);
+
+// The fatal box that f ends with, as "title|text", or "no fatal box".
+// Fatal boxes must be set to throw (setfatalthrows).
+std::string fataltext(const std::function<void()>& f);
 
 // The source tree's fixtures and the generated sample data tree.
 inline std::filesystem::path fixtures() { return DORN_FIXTURES; }

@@ -28,15 +28,7 @@ struct dirstack : testing::Test {
     }
 };
 
-template <class F>
-std::string fatal(F f) {
-    try {
-        f();
-    } catch (const fatal_error& e) {
-        return e.title + "|" + e.text;
-    }
-    return "no fatal box";
-}
+using testsupport::fataltext;
 
 }  // namespace
 
@@ -74,13 +66,13 @@ TEST_F(dirstack, sevenpushesfittheeighthisfatal) {
     for (const char* f : folders) dirstack_push(f);
     EXPECT_EQ(dirstack_depth(), 7);
     EXPECT_EQ(plat::currentdir(), root + "/g");
-    EXPECT_EQ(fatal([] { dirstack_push("h"); }), "err|dirstack overflow");
+    EXPECT_EQ(fataltext([] { dirstack_push("h"); }), "err|dirstack overflow");
     EXPECT_EQ(dirstack_depth(), 7);
     for (int i = 6; i >= 0; i--) {
         dirstack_pop();
         EXPECT_EQ(plat::currentdir(), i ? root + "/" + folders[i - 1] : root);
     }
-    EXPECT_EQ(fatal([] { dirstack_pop(); }), "err|dirstack underflow");
+    EXPECT_EQ(fataltext([] { dirstack_pop(); }), "err|dirstack underflow");
     EXPECT_EQ(dirstack_depth(), 0);
 }
 

@@ -17,14 +17,7 @@
 
 namespace {
 
-std::string fataltext(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const fatal_error& e) {
-        return e.title + "|" + e.text;
-    }
-    return "no box";
-}
+using testsupport::fataltext;
 
 tree* named(int capacity, const char* name, tree* parent) {
     tree* t = newtree(capacity, -1);

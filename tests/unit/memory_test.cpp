@@ -6,6 +6,7 @@
 
 #include "engine/window.h"
 #include "platform/msgbox.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -21,15 +22,7 @@ struct memory : testing::Test {
     }
 };
 
-template <class F>
-std::string fatal(F f) {
-    try {
-        f();
-    } catch (const fatal_error& e) {
-        return e.title + "|" + e.text;
-    }
-    return "no fatal box";
-}
+using testsupport::fataltext;
 
 int statscalls = 0;
 texturestats fakestats() {
@@ -59,11 +52,11 @@ TEST_F(memory, blocksgrowandkeeptheircontents) {
 }
 
 TEST_F(memory, failuresarefatalwiththeirtexts) {
-    EXPECT_EQ(fatal([] { memalloc(-5); }), "err,|cant alloc:-5");
-    EXPECT_EQ(fatal([] { memcalloc(-1); }), "err,|cant alloc:-1");
-    EXPECT_EQ(fatal([] { memrealloc(nullptr, -1); }), "err|cant old = 0 ralloc lasterr = 0000000c 12");
+    EXPECT_EQ(fataltext([] { memalloc(-5); }), "err,|cant alloc:-5");
+    EXPECT_EQ(fataltext([] { memcalloc(-1); }), "err,|cant alloc:-1");
+    EXPECT_EQ(fataltext([] { memrealloc(nullptr, -1); }), "err|cant old = 0 ralloc lasterr = 0000000c 12");
     void* p = memalloc(8);
-    EXPECT_EQ(fatal([p] { memrealloc(p, -1); }), "err|cant alloc ralloc lasterr = 0000000c 12");
+    EXPECT_EQ(fataltext([p] { memrealloc(p, -1); }), "err|cant alloc ralloc lasterr = 0000000c 12");
     memfree(p);
 }
 

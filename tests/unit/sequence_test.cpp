@@ -16,6 +16,7 @@
 #include "scene/body.h"
 #include "scene/lights.h"
 #include "scene/tree.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -56,14 +57,7 @@ void plainseq(tree* t, int s, int end) {
         setkeys(t, ch, s, {{0, ch >= SCLX ? 1.0f : 0.0f}, {end, ch >= SCLX ? 1.0f : 0.0f}}, 0, end);
 }
 
-std::string fataltext(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const fatal_error& e) {
-        return e.title + "|" + e.text;
-    }
-    return "no box";
-}
+using testsupport::fataltext;
 
 class SequenceTest : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include "scene/body.h"
 #include "scene/lights.h"
 #include "scene/scenedraw.h"
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -46,14 +47,7 @@ void setkeys(tree* t, int ch, std::initializer_list<point> keys) {
     t->seq.nseq = 1;
 }
 
-std::string fataltext(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const fatal_error& e) {
-        return e.title + "|" + e.text;
-    }
-    return "no box";
-}
+using testsupport::fataltext;
 
 class TreeTest : public ::testing::Test {
 protected:
