@@ -94,7 +94,7 @@ int readpols(lwofile* f, uint32_t size, lwo* o) {
         if (!getu16(f, &n) || f->end - f->pos < 2u * n + 2u)
             errorbox("", "ERROR:    polygon %d runs past the end of its chunk in '%s'", record, lwoobjname);
         if (n == 3) {
-            uint16_t i0, i1, i2, s;
+            uint16_t i0 = 0, i1 = 0, i2 = 0, s = 0;
             getu16(f, &i0);
             getu16(f, &i1);
             getu16(f, &i2);
@@ -350,7 +350,7 @@ void readform(const uint8_t* data, size_t size, lwo* o) {
     size_t remaining = formsize - 4;
     while (remaining != 0) {
         f.end = size;
-        uint32_t chunksize;
+        uint32_t chunksize = 0;
         if (remaining < 8) notvalid();
         getbytes(&f, tag, 4);
         getu32(&f, &chunksize);
