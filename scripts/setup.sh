@@ -7,7 +7,12 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil python3-numpy fonts-dejavu-core
   imagemagick netpbm libjpeg-turbo-progs openscenegraph xvfb xauth x11-utils
-  libegl1 libegl-mesa0 libgl1-mesa-dri
+  libegl1 libegl-mesa0 libgl1-mesa-dri xdotool
+  libfluidsynth-dev fluidsynth timgm6mb-soundfont
+  libmpeg2-4-dev mpeg2dec ffmpeg
+  libsane-dev sane-utils libcups2-dev cups cups-client cups-bsd
+  libepoxy-dev espeak-ng desktop-file-utils
+  clang libclang-rt-14-dev libfuzzer-14-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do
