@@ -75,3 +75,8 @@ void setwndword(uint32_t value);
 uint32_t getwndword();
 int getwndflag();
 void emptyproc();
+
+// Configuration variables (rows of the game's table).
+extern int globalmx, globalmy;  // the game's mouse position
+// The position getmousepos accumulates (x is -1 before the first call).
+extern int mousex, mousey;
