@@ -17,6 +17,7 @@
 
 // Configuration variables (rows of the game's table).
 int globalmx, globalmy;
+
 int mousex = -1, mousey = 0;
 
 namespace {

@@ -78,5 +78,7 @@ void emptyproc();
 
 // Configuration variables (rows of the game's table).
 extern int globalmx, globalmy;  // the game's mouse position
-// The position getmousepos accumulates (x is -1 before the first call).
+
+// The position the game's mouse reader (getmousepos) accumulates, kept here
+// for centremouse (x is -1 before the first read).
 extern int mousex, mousey;
