@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/dirstack.h"
 #include "engine/input.h"
 #include "engine/mathlib.h"
-#include "engine/memory.h"
 #include "engine/texture.h"
 #include "game/configvars.h"
 #include "game/debugvars.h"
@@ -49,15 +47,9 @@ void planetexels() {
 }  // namespace
 
 tree* ripple_buildgrid(int columns, int rows, float x0, float z0, float x1, float z1) {
-    int pw = 0, ph = 0;
-    dirstack_push("helperobj");
-    picture24* pic = readimage(gridpicture, &pw, &ph);
-    dirstack_pop();
-    uint16_t* pixels = nullptr;
     int tw = 0, th = 0;
     uint32_t format = 0;
-    superconvert24to16(pic, pw, ph, nullptr, 0, 0, convpow2, &pixels, &tw, &th, nullptr, &format, 1);
-    memfree(pic);
+    uint16_t* pixels = readtexture16("helperobj", gridpicture, &tw, &th, &format);
 
     ripple.nx = columns + 1;
     ripple.nz = rows + 1;
