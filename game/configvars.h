@@ -19,6 +19,7 @@
 #include "game/menus.h"
 #include "game/screen.h"
 #include "game/states.h"
+#include "game/testnull.h"
 #include "scene/lights.h"
 #include "scene/lod.h"
 #include "scene/lws.h"

@@ -55,9 +55,6 @@ int numvarieties, performanceend = 1;
 int youplaced;
 float scoreavg;
 
-// Ripple test screen.
-float testnullx, testnully, testnullz;
-
 // Read by nothing.
 float newcamx = 0.0f, newcamy = 300.0f, newcamz = -700.0f;
 float bellheight = 1.0f;

@@ -59,9 +59,6 @@ extern int numvarieties, performanceend;
 extern int youplaced;
 extern float scoreavg;
 
-// Ripple test screen.
-extern float testnullx, testnully, testnullz;
-
 // Read by nothing; kept so that files that set them still load.
 extern float newcamx, newcamy, newcamz;
 extern float bellheight;
