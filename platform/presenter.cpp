@@ -299,18 +299,20 @@ public:
         SDL_RenderPresent(renderer);
     }
 
+    // In window coordinates (for the mouse); the drawing uses the output's
+    // pixels, which differ on scaled displays.
     placement where(int framew, int frameh) const override {
-        int ow = framew, oh = frameh;
-        SDL_GetRendererOutputSize(renderer, &ow, &oh);
-        float scale = std::min(static_cast<float>(ow) / framew, static_cast<float>(oh) / frameh);
-        int w = static_cast<int>(framew * scale), h = static_cast<int>(frameh * scale);
-        return {(ow - w) / 2, (oh - h) / 2, w, h};
+        int ww = framew, wh = frameh;
+        SDL_GetWindowSize(SDL_RenderGetWindow(renderer), &ww, &wh);
+        return fit(ww, wh, framew, frameh);
     }
 
     void show(const frame& f, const damage&) override {
         if (!maketexture(f.width, f.height, f.format)) return;
         SDL_UpdateTexture(texture, nullptr, f.pixels.data(), f.width * 2);
-        placement p = where(f.width, f.height);
+        int ow = f.width, oh = f.height;
+        SDL_GetRendererOutputSize(renderer, &ow, &oh);
+        placement p = fit(ow, oh, f.width, f.height);
         SDL_Rect dst{p.x, p.y, p.w, p.h};
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, &dst);
@@ -318,6 +320,12 @@ public:
     }
 
 private:
+    static placement fit(int ow, int oh, int framew, int frameh) {
+        float scale = std::min(static_cast<float>(ow) / framew, static_cast<float>(oh) / frameh);
+        int w = static_cast<int>(framew * scale), h = static_cast<int>(frameh * scale);
+        return {(ow - w) / 2, (oh - h) / 2, w, h};
+    }
+
     bool maketexture(int width, int height, pixelformat f) {
         if (texture && texw == width && texh == height && texformat == f) return true;
         if (texture) SDL_DestroyTexture(texture);
