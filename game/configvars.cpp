@@ -7,6 +7,7 @@
 
 #include "engine/dirstack.h"
 #include "engine/listfile.h"
+#include "engine/sound.h"
 #include "engine/window.h"
 #include "scene/lights.h"
 
@@ -38,7 +39,7 @@ float lowscore = 4.0f;
 int currentanim, runningmilli, changemilli, roundnum;
 int tourneyrounds, compete, page3, youplaced;
 float scoreavg;
-int dosound = 1, cursound, disabletrans, enabledebprint, curcost;
+int cursound, disabletrans, enabledebprint, curcost;
 float pitchheight;
 float meterpos;
 int wheelslot, tune = 10;

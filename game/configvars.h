@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/screen.h"  // src16pitch is a row of the table
+#include "engine/sound.h"   // dosound
 
 // Row types.
 enum configvartype : uint32_t {
@@ -84,7 +85,7 @@ extern int changemilli;   // "change milli"
 extern int roundnum;      // "round"
 extern int tourneyrounds, compete, page3, youplaced;
 extern float scoreavg;
-extern int dosound, cursound, disabletrans, enabledebprint, curcost;
+extern int cursound, disabletrans, enabledebprint, curcost;
 extern float pitchheight;  // "pitch height"
 extern float meterpos;
 extern int wheelslot, tune;

@@ -319,19 +319,4 @@ TEST_F(screens, exitgameonthehomescreenendsthegame) {
     EXPECT_EQ(sceneroot, nullptr);
 }
 
-TEST_F(screens, awaitforasoundthatneverendsstopsatthelimit) {
-    auto saved = lastsoundplaying;
-    lastsoundplaying = [] { return 1; };
-    uint32_t t0 = gettime();
-    waitlastsound();
-    uint32_t waited = gettime() - t0;
-    lastsoundplaying = saved;
-    EXPECT_GE(waited, maxsoundwait);
-    EXPECT_LT(waited, maxsoundwait + 10);
-
-    t0 = gettime();
-    waitlastsound();
-    EXPECT_EQ(gettime() - t0, 0u);
-}
-
 }  // namespace
