@@ -75,6 +75,8 @@ void clearslot(int i) {
 }  // namespace
 
 bool soundready() { return ready; }
+int soundchannelvoice(int ch) { return voiceof(ch); }
+int soundvoice(int soundid) { return soundid >= 0 && soundid < maxsounds ? sounds[soundid] : 0; }
 
 int Sound_Init() {
     if (!dosound) return 1;

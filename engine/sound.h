@@ -43,3 +43,6 @@ int Sound_Close();
 
 // The device is open (Sound_Init succeeded with dosound set).
 bool soundready();
+// The voice of a channel (0 when empty) and of a sound, for tests.
+int soundchannelvoice(int channel);
+int soundvoice(int soundid);

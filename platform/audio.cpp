@@ -25,34 +25,31 @@ namespace {
 
 audiofaults faults;
 
-// Hundredths of a decibel to a gain in 1.15 fixed point (32768 is 1.0).
-int32_t gain(int db100) {
-    if (db100 <= volume_silent) return 0;
-    if (db100 >= 0) return 32768;
-    return static_cast<int32_t>(std::lround(32768.0 * std::pow(10.0, db100 / 2000.0)));
-}
+// Hundredths of a decibel to a factor; -10000 and below are silence.
+double factor(int db100) { return db100 <= volume_silent ? 0.0 : std::pow(10.0, std::min(db100, 0) / 2000.0); }
 
-// Left and right gains of a volume and a pan: the pan attenuates the side
-// away from it.
+// Left and right gains of a volume and a pan in 1.15 fixed point (32768 is
+// 1.0): the pan attenuates the side away from it.
 void gains(int vol, int pan, int32_t& gl, int32_t& gr) {
-    int32_t g = gain(vol);
-    int32_t l = pan > 0 ? gain(-pan) : 32768, r = pan < 0 ? gain(pan) : 32768;
-    gl = static_cast<int32_t>((int64_t(g) * l) >> 15);
-    gr = static_cast<int32_t>((int64_t(g) * r) >> 15);
+    double g = factor(vol);
+    gl = static_cast<int32_t>(std::lround(32768.0 * g * (pan > 0 ? factor(-pan) : 1.0)));
+    gr = static_cast<int32_t>(std::lround(32768.0 * g * (pan < 0 ? factor(pan) : 1.0)));
 }
 
 template <int bits>
-int32_t sampleat(const uint8_t* d, uint32_t index) {
+int64_t sampleat(const uint8_t* d, uint32_t index) {
     if constexpr (bits == 8) {
-        return (int32_t(d[index]) - 128) << 8;
+        return (int64_t(d[index]) - 128) << 8;
     } else {
         return int16_t(uint16_t(d[2 * index]) | uint16_t(d[2 * index + 1]) << 8);
     }
 }
 
-// Linear interpolation between two samples; frac in 0.15 fixed point.
-inline int32_t lerp(int32_t a, int32_t b, int32_t frac) {
-    return a + static_cast<int32_t>((int64_t(b - a) * frac) >> 15);
+// A sample between a and b (frac in 0.15 fixed point) at gain g (1.15),
+// rounded once.
+inline int32_t mixed(int64_t a, int64_t b, int64_t frac, int32_t g) {
+    int64_t v = (a << 15) + (b - a) * frac;
+    return static_cast<int32_t>((v * g + (int64_t(1) << 29)) >> 30);
 }
 
 template <int channels, int bits>
@@ -60,6 +57,18 @@ void mixvoice(uint32_t frames, const uint8_t* d, uint64_t& pos, bool loop, bool&
               int32_t gl, int32_t gr, int32_t* acc, int count) {
     const uint64_t end = uint64_t(frames) << 32;
     for (int n = 0; n < count; n++) {
+        uint32_t i = uint32_t(pos >> 32);
+        uint32_t j = i + 1 < frames ? i + 1 : (loop ? 0 : i);
+        int64_t frac = int64_t((pos >> 17) & 0x7FFF);
+        if constexpr (channels == 1) {
+            int64_t a = sampleat<bits>(d, i), b = sampleat<bits>(d, j);
+            acc[2 * n] += mixed(a, b, frac, gl);
+            acc[2 * n + 1] += mixed(a, b, frac, gr);
+        } else {
+            acc[2 * n] += mixed(sampleat<bits>(d, 2 * i), sampleat<bits>(d, 2 * j), frac, gl);
+            acc[2 * n + 1] += mixed(sampleat<bits>(d, 2 * i + 1), sampleat<bits>(d, 2 * j + 1), frac, gr);
+        }
+        pos += step;
         if (pos >= end) {
             if (!loop) {
                 playing = false;
@@ -68,20 +77,6 @@ void mixvoice(uint32_t frames, const uint8_t* d, uint64_t& pos, bool loop, bool&
             }
             pos %= end;
         }
-        uint32_t i = uint32_t(pos >> 32);
-        uint32_t j = i + 1 < frames ? i + 1 : (loop ? 0 : i);
-        int32_t frac = int32_t((pos >> 17) & 0x7FFF);
-        if constexpr (channels == 1) {
-            int32_t s = lerp(sampleat<bits>(d, i), sampleat<bits>(d, j), frac);
-            acc[2 * n] += (s * gl) >> 15;
-            acc[2 * n + 1] += (s * gr) >> 15;
-        } else {
-            int32_t l = lerp(sampleat<bits>(d, 2 * i), sampleat<bits>(d, 2 * j), frac);
-            int32_t r = lerp(sampleat<bits>(d, 2 * i + 1), sampleat<bits>(d, 2 * j + 1), frac);
-            acc[2 * n] += (l * gl) >> 15;
-            acc[2 * n + 1] += (r * gr) >> 15;
-        }
-        pos += step;
     }
 }
 
@@ -168,7 +163,7 @@ bool mixer::write(voiceid id, uint32_t offset, const void* src, uint32_t n) {
 }
 
 bool mixer::play(voiceid id, bool loop) {
-    if (id != 0 && id == faults.playfails) return false;
+    if (faults.playfails) return false;
     sync();
     std::lock_guard<std::mutex> g(lock);
     voice* v = find(id);
@@ -283,8 +278,8 @@ void mixer::render(int16_t* out, int frames) {
             scratch.assign(size_t(frames) * 2, 0);
             v->fn(scratch.data(), frames);
             for (int n = 0; n < frames; n++) {
-                acc[2 * n] += (int32_t(scratch[2 * n]) * gl) >> 15;
-                acc[2 * n + 1] += (int32_t(scratch[2 * n + 1]) * gr) >> 15;
+                acc[2 * n] += (int32_t(scratch[2 * n]) * gl + 16384) >> 15;
+                acc[2 * n + 1] += (int32_t(scratch[2 * n + 1]) * gr + 16384) >> 15;
             }
             continue;
         }
@@ -418,6 +413,12 @@ void audio_close() {
     audio().attach(nullptr);
     opened->close();
     opened = nullptr;
+}
+
+const char* audio_driver() {
+    if (opened != &defaultoutput() || defaultoutput().silent()) return "";
+    const char* d = SDL_GetCurrentAudioDriver();
+    return d ? d : "";
 }
 
 audiofaults& audio_faults() { return faults; }

@@ -157,13 +157,16 @@ void set_audio_output(audio_output* o);
 // Opens and closes the current output on the program's mixer.
 bool audio_open();
 void audio_close();
+// The SDL audio driver playing the mix ("pulseaudio", "disk", ...); "" when
+// no device is open.
+const char* audio_driver();
 
-// Failure injection for tests (all off by default): calls on the voice
-// named fail as the device's calls failed.
+// Failure injection for tests (all off by default): the calls fail as the
+// device's calls could (on the voice named, or on every voice).
 struct audiofaults {
     voiceid statusfails = 0;
-    voiceid playfails = 0;
     voiceid releasefails = 0;
+    bool playfails = false;
     bool duplicatefails = false;
     bool createfails = false;
 };

@@ -18,10 +18,11 @@ STEPS = (
     32767)
 
 
-def encode(samples) -> bytes:
-    """16-bit samples to IMA ADPCM codes (an even count; a last odd sample
-    is padded with a zero code)."""
+def encode(samples):
+    """16-bit samples (an even count) to IMA ADPCM codes; also gives the
+    samples a decoder makes of them (the encoder tracks its decoder)."""
     codes = bytearray((len(samples) + 1) // 2)
+    decoded = [0] * len(samples)
     pred, index = 0, 0
     steps, adjust = STEPS, INDEX
     for i, s in enumerate(samples.tolist() if hasattr(samples, "tolist") else samples):
@@ -49,6 +50,7 @@ def encode(samples) -> bytes:
             pred = 32767
         elif pred < -32768:
             pred = -32768
+        decoded[i] = pred
         index += adjust[code]
         if index < 0:
             index = 0
@@ -58,28 +60,7 @@ def encode(samples) -> bytes:
             codes[i >> 1] |= code
         else:
             codes[i >> 1] = code << 4
-    return bytes(codes)
-
-
-def decode(codes: bytes, count: int) -> np.ndarray:
-    """The reference decoder, for the generator's own checks."""
-    out = np.zeros(count, dtype=np.int16)
-    pred, index = 0, 0
-    for i in range(count):
-        b = codes[i >> 1]
-        code = b & 15 if i & 1 else b >> 4
-        step = STEPS[index]
-        delta = step >> 3
-        if code & 4:
-            delta += step
-        if code & 2:
-            delta += step >> 1
-        if code & 1:
-            delta += step >> 2
-        pred = max(-32768, min(32767, pred - delta if code & 8 else pred + delta))
-        index = max(0, min(88, index + INDEX[code]))
-        out[i] = pred
-    return out
+    return bytes(codes), decoded
 
 
 def kbt(samples, rate: int) -> bytes:
@@ -87,7 +68,7 @@ def kbt(samples, rate: int) -> bytes:
     s = np.asarray(samples, dtype=np.int16)
     if len(s) % 2:
         s = np.append(s, np.int16(0))
-    codes = encode(s)
+    codes, _ = encode(s)
     fmt = struct.pack("<HHIIHH", 1, 1, rate, rate * 2, 2, 16)
     datasize = 2 * len(s)
     body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", datasize) + codes

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/input.h"
+#include "engine/sound.h"
 #include "game/buttons.h"
 #include "game/configvars.h"
 #include "game/gamemain.h"
@@ -317,6 +318,30 @@ TEST_F(screens, exitgameonthehomescreenendsthegame) {
     EXPECT_EQ(curstate, -1);
     EXPECT_EQ(drawcursor, 1);  // the home screen's exit freed the scene
     EXPECT_EQ(sceneroot, nullptr);
+}
+
+TEST_F(screens, awaitforasoundonadevicethathangsendsafteritslength) {
+    Sound_Play(3);
+    int ch = 0;
+    while (ch < numsoundchannels && Sound_IsPlaying(ch) != 1) ch++;
+    ASSERT_LT(ch, numsoundchannels);
+    plat::pcmformat f;
+    uint32_t bytes = 0;
+    ASSERT_TRUE(plat::audio().describe(soundchannelvoice(ch), f, bytes));
+    uint64_t length = uint64_t(bytes / f.blockalign) * 1000000u / uint64_t(f.rate);
+    g->audio.stalled = true;
+    uint64_t t0 = plat::micros();
+    Sound_WaitDone();
+    uint64_t waited = plat::micros() - t0;
+    g->audio.stalled = false;
+    EXPECT_GE(waited, length);
+    EXPECT_LT(waited, length + 300000);
+
+    Sound_StopChannel(ch);
+    Sound_Reap();
+    t0 = plat::micros();
+    Sound_WaitDone();
+    EXPECT_EQ(plat::micros() - t0, 0u);
 }
 
 }  // namespace
