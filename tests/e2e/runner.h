@@ -1,6 +1,7 @@
 // The end-to-end runner: the game's own code on the fake platform (virtual
 // clock, scripted keyboard and mouse, transcript message boxes, the
-// headless presenter), driven frame by frame through a journey.
+// headless presenter, a mix that follows the clock), driven frame by frame
+// through a journey.
 //
 //   e2e::game g;
 //   g.copydata({"config", "routine", "helperobj", "sound", "home"});
