@@ -41,6 +41,7 @@ int16_t staging[streambuffersize / 2];
 uint8_t format[formatmax];
 std::vector<uint8_t> streamdata;
 int streamid = -1;
+long filestart = 0;  // where decoding from the file starts
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -213,7 +214,8 @@ int Stream_Start(const char* name, int skip, int mode) {
         long n = Stream_FileLength(name);
         c.total = static_cast<uint32_t>(n);
         c.file = fopendata(name, "rb");
-        if (c.file && skip) std::fseek(c.file, fileskip, SEEK_SET);
+        filestart = skip ? fileskip : 0;
+        if (c.file) std::fseek(c.file, filestart, SEEK_SET);
     }
     if (c.total == 0) return 0;
     begin(c);
@@ -276,7 +278,7 @@ void Stream_Rewind(int ch) {
     streamchannel& c = chan;
     if (buffer) plat::audio().stop(buffer);
     if (c.file) {
-        std::fseek(c.file, 0, SEEK_SET);
+        std::fseek(c.file, filestart, SEEK_SET);
     } else {
         c.readptr = c.startptr;
     }

@@ -385,7 +385,10 @@ namespace {
 audio_output* chosen = nullptr;
 audio_output* opened = nullptr;
 
+// Made after the mixer, so that it is gone (its device closed) before the
+// mixer at exit.
 sdl_output& defaultoutput() {
+    audio();
     static sdl_output o;
     return o;
 }

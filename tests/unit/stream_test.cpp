@@ -303,6 +303,28 @@ TEST_F(stream, amalformedheadergivesnodataandnothingplays) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(stream, decodingstraightfromthefileskipsitsheader) {
+    std::vector<uint8_t> codes = randomcodes(6000, 17);
+    std::vector<int16_t> want = decodeall(codes);
+    std::string bytes(76, 'h');
+    bytes.append(codes.begin(), codes.end());
+    write("raw.kbt", bytes);
+    Stream_Prepare("raw.kbt");  // no header: the default format, 22050 a second
+    ASSERT_EQ(Stream_Start("raw.kbt", 1, 0), 0);
+    EXPECT_EQ(streamstate().total, bytes.size());
+    out.sync();
+    size_t start = out.kept.size() / 2;
+    int frames = 0;
+    while (frames < 100 && Stream_Refill(0)) {
+        clock.advance(33333);
+        frames++;
+    }
+    ASSERT_LT(frames, 100);
+    // 22050 samples a second mixed at 44100: every second frame is a sample.
+    ASSERT_GE(out.kept.size() / 2 - start, 2 * want.size());
+    for (size_t i = 0; i < want.size(); i++) ASSERT_EQ(out.kept[2 * (start + 2 * i)], want[i]) << i;
+}
+
 TEST_F(stream, amissingfilefailsandleavesnochannel) {
     EXPECT_EQ(Stream_Open("nothing.kbt"), -1);
     EXPECT_EQ(Stream_Update(), 0);
