@@ -5,17 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/datafile.h"
-#include "engine/dirstack.h"
-#include "engine/window.h"
-#include "platform/audio.h"
-#include "platform/clock.h"
-#include "platform/msgbox.h"
-#include "tests/support/testsupport.h"
+#include "tests/unit/soundtest.h"
 
 namespace {
 
@@ -91,34 +84,7 @@ std::vector<record> standardbank() {
     };
 }
 
-struct sound : testing::Test {
-    testsupport::tempdir dir;
-    plat::virtual_clock clock;
-    plat::clocked_output out;
-    plat::transcript_msgbox boxes;
-
-    void SetUp() override {
-        plat::set_clock(&clock);
-        plat::set_msgbox(&boxes);
-        plat::set_audio_output(&out);
-        setfatalthrows(true);
-        out.keep = true;
-        dosound = 1;
-        std::filesystem::create_directories(dir.path / "data");
-        setdataroot(dir.str().c_str());
-        dirstack_chdir("");
-    }
-    void TearDown() override {
-        plat::audio_faults() = plat::audiofaults{};
-        Sound_Close();
-        dosound = 1;
-        setsoundreaphook(nullptr);
-        setfatalthrows(false);
-        plat::set_audio_output(nullptr);
-        plat::set_msgbox(nullptr);
-        plat::set_clock(nullptr);
-    }
-
+struct sound : soundtest::fixture {
     void writebank(const std::string& bytes) { dir.write("data/sound/sound.tag", bytes); }
     int load(const std::vector<record>& records) {
         writebank(bankbytes(records));

@@ -7,19 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "engine/datafile.h"
-#include "engine/dirstack.h"
-#include "engine/sound.h"
-#include "engine/window.h"
-#include "platform/audio.h"
-#include "platform/clock.h"
-#include "platform/msgbox.h"
 #include "tests/support/testsupport.h"
+#include "tests/unit/soundtest.h"
 
 namespace {
 
@@ -142,32 +135,16 @@ TEST(adpcm, vectorsofthesampledataencoder) {
     }
 }
 
-struct stream : testing::Test {
-    testsupport::tempdir dir;
-    plat::virtual_clock clock;
-    plat::clocked_output out;
-    plat::transcript_msgbox boxes;
-
+struct stream : soundtest::fixture {
     void SetUp() override {
-        plat::set_clock(&clock);
-        plat::set_msgbox(&boxes);
-        plat::set_audio_output(&out);
-        out.keep = true;
-        dosound = 1;
-        std::filesystem::create_directories(dir.path / "data");
-        setdataroot(dir.str().c_str());
-        dirstack_chdir("");
+        fixture::SetUp();
         ASSERT_EQ(Sound_Init(), 1);
     }
     void TearDown() override {
         Stream_Close();
         streamloop = 0;
         streamloops = 0;
-        Sound_Close();
-        setsoundreaphook(nullptr);
-        plat::set_audio_output(nullptr);
-        plat::set_msgbox(nullptr);
-        plat::set_clock(nullptr);
+        fixture::TearDown();
     }
     void write(const std::string& name, const std::string& bytes) { dir.write("data/" + name, bytes); }
     // Runs frames of 33 ms until Stream_Update reports the end (at most
