@@ -53,3 +53,6 @@ void screen_collecthover(tree* t);
 // Exit Game: ends the game on the home screen, else goes to the activities.
 void but_exitgame(int mousebuttons, tree* t);
 
+// Configuration variables (rows of the game's table).
+extern int hoverstart, hoverfinish;
+extern int stframe, endframe, curframe;
