@@ -113,7 +113,6 @@ void finish(streamchannel& c) {
 }  // namespace
 
 const streamchannel& streamstate() { return chan; }
-const int16_t* streamstaging() { return staging; }
 int streambuffervoice() { return buffer; }
 
 int64_t Stream_ReadU32(FILE* f) {

@@ -77,8 +77,7 @@ void Stream_Pump();
 extern int streamloop;
 extern int streamloops;  // times Stream_Pump started the stream again
 
-// For tests: the channel, the staging area (streambuffersize bytes as
-// 16-bit samples) and the stream buffer's voice (0 when it does not exist).
+// For tests: the channel, and the stream buffer's voice (0 when it does not
+// exist).
 const streamchannel& streamstate();
-const int16_t* streamstaging();
 int streambuffervoice();
