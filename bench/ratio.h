@@ -6,12 +6,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace benchratio {
+
+// Each benchmark's adjusted real time, by name.
+using timetable = std::map<std::string, double>;
 
 struct pair {
     std::string ours, theirs, title;
@@ -45,14 +49,17 @@ public:
             }
         }
     }
+    const timetable& alltimes() const { return times; }
 
 private:
     std::vector<pair> pairs;
-    std::map<std::string, double> times;
+    timetable times;
 };
 
-// The benchmarks' main: runs what the command line selects, then the ratios.
-inline int run(int argc, char** argv, std::vector<pair> pairs)
+// The benchmarks' main: runs what the command line selects, then the
+// ratios, then whatever more the caller prints from the times.
+inline int run(int argc, char** argv, std::vector<pair> pairs,
+               const std::function<void(const timetable&)>& more = {})
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -60,6 +67,8 @@ inline int run(int argc, char** argv, std::vector<pair> pairs)
     reporter r(std::move(pairs));
     benchmark::RunSpecifiedBenchmarks(&r);
     r.printratios();
+    if (more)
+        more(r.alltimes());
     benchmark::Shutdown();
     return 0;
 }
