@@ -42,12 +42,17 @@ struct screentest : ::testing::Test {
         plat::set_msgbox(&boxes);
         plat::set_clock(&clk);
         setfatalthrows(true);
-        plat::ddreset();
+        nogl();
         screenreset();
         xres = 640;
         yres = 480;
         usegdi = usedialog = selected = 0;
         usesysmembuffer = 1;
+    }
+    // The stand-in's default display without its OpenGL device, whatever this machine has.
+    static void nogl() {
+        plat::ddreset();
+        plat::ddconfig().drivers.front().gl = false;
     }
     void TearDown() override {
         std::filesystem::current_path(startdir);  // the data folder goes away with the test
@@ -111,7 +116,7 @@ TEST_F(screentest, pixelformatfromthegreenmask) {
         int format;
     } cases[] = {{0x07E0, 1}, {0x03E0, 0}, {0x0FC0, 1}, {0x00F0, -1}};
     for (const auto& c : cases) {
-        plat::ddreset();
+        nogl();
         screenreset();
         boxes.shown.clear();
         plat::ddconfig().greenmask = c.mask;
@@ -175,7 +180,7 @@ TEST_F(screentest, texturememorythresholdpicksthesoftwaredevice) {
         int selected;
     } cases[] = {{3000000, true, 0}, {3000001, true, 1}, {64000000, false, 0}};
     for (const auto& c : cases) {
-        plat::ddreset();
+        nogl();
         screenreset();
         plat::ddconfig().drivers.push_back(card(0));
         plat::ddconfig().texturememory = c.bytes;
@@ -188,7 +193,7 @@ TEST_F(screentest, texturememorythresholdpicksthesoftwaredevice) {
 
 TEST_F(screentest, engineinitrunsthesoftwarepath) {
     for (uint32_t mask : {0x07E0u, 0x03E0u}) {
-        plat::ddreset();
+        nogl();
         screenreset();
         plat::ddconfig().greenmask = mask;
         xres = 800;
