@@ -30,7 +30,7 @@ thread_local bool onglthread = false;
 
 class glthread {
 public:
-    explicit glthread(uint64_t epoch);
+    glthread(uint64_t epoch, int major, int minor);
     ~glthread();
     glthread(const glthread&) = delete;
     glthread& operator=(const glthread&) = delete;
@@ -58,12 +58,13 @@ private:
     bool quit = false;
     bool made = false;
     uint64_t id;
+    int wantmajor, wantminor;
     std::string renderername, reason;
     EGLDisplay dpy = EGL_NO_DISPLAY;
     EGLContext ctx = EGL_NO_CONTEXT;
 };
 
-glthread::glthread(uint64_t epoch) : id(epoch) {
+glthread::glthread(uint64_t epoch, int major, int minor) : id(epoch), wantmajor(major), wantminor(minor) {
     std::promise<void> started;
     std::future<void> up = started.get_future();
     th = std::thread([this, &started] { loop(started); });
@@ -172,10 +173,14 @@ bool glthread::makecontext() {
         if (!eglChooseConfig(dpy, want, &config, 1, &n) || n < 1)
             return fail("no OpenGL configuration", eglGetError());
     }
-    const EGLint attrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+    const EGLint attrs[] = {EGL_CONTEXT_MAJOR_VERSION, wantmajor, EGL_CONTEXT_MINOR_VERSION, wantminor,
                             EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     ctx = eglCreateContext(dpy, config, EGL_NO_CONTEXT, attrs);
-    if (ctx == EGL_NO_CONTEXT) return fail("no OpenGL 3.3 core context", eglGetError());
+    if (ctx == EGL_NO_CONTEXT) {
+        char what[64];
+        std::snprintf(what, sizeof what, "no OpenGL %d.%d core context", wantmajor, wantminor);
+        return fail(what, eglGetError());
+    }
     if (!eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx))
         return fail("the OpenGL context cannot be made current", eglGetError());
     if (epoxy_gl_version() < 33) return fail("OpenGL below 3.3");
@@ -185,11 +190,12 @@ bool glthread::makecontext() {
     return true;
 }
 
+// The display stays initialized: it is the process's, and terminating it
+// would unload the driver with what it still holds.
 void glthread::dropcontext() {
     if (dpy == EGL_NO_DISPLAY) return;
     eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (ctx != EGL_NO_CONTEXT) eglDestroyContext(dpy, ctx);
-    eglTerminate(dpy);
     ctx = EGL_NO_CONTEXT;
     dpy = EGL_NO_DISPLAY;
 }
@@ -197,6 +203,7 @@ void glthread::dropcontext() {
 struct glstate {
     std::unique_ptr<glthread> thread;
     bool tried = false;
+    int major = 3, minor = 3;  // the version asked for
     uint64_t epochs = 0;
     bool atexitset = false;
 };
@@ -217,7 +224,7 @@ glthread* glnow() {
     glstate& s = state();
     if (!s.tried) {
         s.tried = true;
-        s.thread = std::make_unique<glthread>(++s.epochs);
+        s.thread = std::make_unique<glthread>(++s.epochs, s.major, s.minor);
         // Registered after EGL started, so it runs before EGL's own exit handlers.
         if (!s.atexitset) {
             std::atexit(endgl);
@@ -942,6 +949,10 @@ std::unique_ptr<d3ddevice> makegldevice(ddsurface* target) {
     return d;
 }
 
-void glreset() { endgl(); }
+void glreset(int major, int minor) {
+    endgl();
+    state().major = major;
+    state().minor = minor;
+}
 
 }  // namespace plat

@@ -27,8 +27,9 @@ std::string glrenderer();
 // cannot mirror.
 std::unique_ptr<d3ddevice> makegldevice(ddsurface* target);
 // For tests: ends the GL thread and its context, and forgets the answer of
-// glavailable, so that the next question tries again. Devices made before
-// it stop drawing.
-void glreset();
+// glavailable, so that the next question tries again, asking for that
+// version (a context that cannot be made: one above what the driver has).
+// Devices made before it stop drawing.
+void glreset(int major = 3, int minor = 3);
 
 }  // namespace plat

@@ -619,14 +619,14 @@ TEST_F(glstarttest, devicechosenbyconfigurationordialog) {
 }
 
 TEST_F(glstarttest, acontextthatcannotbemadeleavesthesoftwaredevice) {
-    // Mesa then refuses a 3.3 core context, as an old driver would.
-    plat::glreset();
-    setenv("MESA_GL_VERSION_OVERRIDE", "3.2", 1);
+    // A version above any driver's: the context is refused, as an old
+    // driver refuses 3.3.
+    plat::glreset(99, 0);
     testing::internal::CaptureStderr();
     const bool available = plat::glavailable();
     const std::string said = testing::internal::GetCapturedStderr();
     if (!available) {
-        EXPECT_NE(said.find("OpenGL: "), std::string::npos) << said;
+        EXPECT_NE(said.find("OpenGL: no OpenGL 99.0 core context"), std::string::npos) << said;
         EXPECT_NE(said.find("the hardware 3D device is not offered"), std::string::npos) << said;
         selected = 1;  // a configuration written where the device was there
         start();
@@ -637,9 +637,8 @@ TEST_F(glstarttest, acontextthatcannotbemadeleavesthesoftwaredevice) {
         ASSERT_EQ(beginframe(), 1);  // the software frame
         EXPECT_NE(drawbuffer, nullptr);
     }
-    unsetenv("MESA_GL_VERSION_OVERRIDE");
     plat::glreset();
-    if (available) GTEST_SKIP() << "this OpenGL makes a 3.3 context whatever Mesa is told";
+    if (available) GTEST_SKIP() << "this OpenGL makes a context of any version";
 }
 
 }  // namespace
