@@ -35,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/timesreporter.h"
 #include "engine/draw2d.h"
 #include "engine/screen.h"
 #include "engine/window.h"
@@ -246,17 +247,9 @@ BENCHMARK(BM_homeframe)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time so that the devices can be compared at the end.
-class ratioreporter : public benchmark::ConsoleReporter {
+// Prints the devices' ratios at the end.
+class ratioreporter : public timesreporter {
 public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
     void printratios()
     {
         std::printf("\nOpenGL device time / software path time:\n");

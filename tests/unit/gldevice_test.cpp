@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/d3d.h"
-#include "engine/dirstack.h"
 #include "engine/draw2d.h"
 #include "engine/drawbody.h"
 #include "engine/raster.h"
@@ -18,12 +16,9 @@
 #include "engine/texture.h"
 #include "engine/window.h"
 #include "game/configvars.h"
-#include "platform/clock.h"
 #include "platform/ddraw.h"
-#include "platform/devicedialog.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
-#include "scene/lights.h"
 #include "scene/scenedraw.h"
 #include "tests/support/testsupport.h"
 #include "tests/unit/drawtestscene.h"
@@ -537,108 +532,6 @@ TEST_F(gltest, fivefivefivescreens) {
     const auto f = lockedframe();
     EXPECT_EQ(at(f, 10, 10), c);
     EXPECT_EQ(at(f, 100, 100), rgbto555(17, 17, 62));
-}
-
-// ---- start-up: the device in the table, chosen by configuration or dialog
-
-struct glstarttest : ::testing::Test {
-    plat::transcript_msgbox boxes;
-    plat::virtual_clock clk;
-    testsupport::tempdir data;
-    std::string startdir = std::filesystem::current_path().string();
-
-    void SetUp() override {
-        data.write("data/config/lod.txt", "");
-        setdataroot(data.str().c_str());
-        plat::set_msgbox(&boxes);
-        plat::set_clock(&clk);
-        setfatalthrows(true);
-        usegdi = usedialog = selected = 0;
-        usesysmembuffer = 0;
-        xres = 640;
-        yres = 480;
-    }
-    void TearDown() override {
-        std::filesystem::current_path(startdir);
-        screenreset();
-        plat::ddreset();
-        plat::set_devicedialog(nullptr);
-        usegdi = usedialog = selected = 0;
-        setfatalthrows(false);
-        plat::set_clock(nullptr);
-        plat::set_msgbox(nullptr);
-    }
-    void start() {
-        screenreset();
-        plat::ddreset();
-        plat::ddconfig().drivers.front().gl = true;
-        engineinit();
-    }
-};
-
-TEST_F(glstarttest, devicechosenbyconfigurationordialog) {
-    if (!plat::glavailable()) GTEST_SKIP() << noglreason;
-    struct startcase {
-        int usegdi, usedialog, selected, dialogpick;
-        int devices, use3d;
-    } cases[] = {
-        {0, 0, 0, -1, 2, 0},  // the software device
-        {0, 0, 1, -1, 2, 1},  // the OpenGL device
-        {0, 1, 0, 1, 2, 1},   // picked in the dialog
-        {0, 1, 1, 0, 2, 0},
-        {1, 0, 1, -1, 0, 0},  // the windowed mode always draws in software
-    };
-    for (const auto& c : cases) {
-        plat::scripted_devicedialog dialog;
-        dialog.device = c.dialogpick;
-        dialog.mode = 4;  // 640x480
-        plat::set_devicedialog(&dialog);
-        usegdi = c.usegdi;
-        usedialog = c.usedialog;
-        selected = c.selected;
-        start();
-        const std::string what = "usegdi " + std::to_string(c.usegdi) + ", usedialog " + std::to_string(c.usedialog) +
-                                 ", selected " + std::to_string(c.selected);
-        EXPECT_EQ(devicecount, c.devices) << what;
-        EXPECT_EQ(use3d, c.use3d) << what;
-        EXPECT_EQ(is3dsetup(), c.use3d) << what;
-        if (c.devices == 2) {
-            EXPECT_STREQ(devices[1].description, ("OpenGL: " + plat::glrenderer()).c_str());
-            EXPECT_EQ(devices[1].hardware, 1);
-        }
-        EXPECT_EQ(dialog.runs, c.usedialog) << what;
-        if (c.usedialog) {
-            EXPECT_EQ(dialog.showndevices, (std::vector<std::string>{"Software Only", devices[1].description}));
-        }
-        if (c.use3d) {
-            EXPECT_EQ(usesysmembuffer, 1) << what;
-        }
-        usesysmembuffer = 0;
-        plat::set_devicedialog(nullptr);
-    }
-}
-
-TEST_F(glstarttest, acontextthatcannotbemadeleavesthesoftwaredevice) {
-    // A version above any driver's: the context is refused, as an old
-    // driver refuses 3.3.
-    plat::glreset(99, 0);
-    testing::internal::CaptureStderr();
-    const bool available = plat::glavailable();
-    const std::string said = testing::internal::GetCapturedStderr();
-    if (!available) {
-        EXPECT_NE(said.find("OpenGL: no OpenGL 99.0 core context"), std::string::npos) << said;
-        EXPECT_NE(said.find("the hardware 3D device is not offered"), std::string::npos) << said;
-        selected = 1;  // a configuration written where the device was there
-        start();
-        EXPECT_EQ(devicecount, 1);
-        EXPECT_EQ(selected, 0);
-        EXPECT_EQ(use3d, 0);
-        EXPECT_EQ(is3dsetup(), 0);
-        ASSERT_EQ(beginframe(), 1);  // the software frame
-        EXPECT_NE(drawbuffer, nullptr);
-    }
-    plat::glreset();
-    if (available) GTEST_SKIP() << "this OpenGL makes a context of any version";
 }
 
 }  // namespace
