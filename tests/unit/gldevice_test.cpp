@@ -11,7 +11,6 @@
 #include "engine/d3d.h"
 #include "engine/draw2d.h"
 #include "engine/drawbody.h"
-#include "engine/raster.h"
 #include "engine/screen.h"
 #include "engine/texture.h"
 #include "engine/window.h"
@@ -165,32 +164,6 @@ struct gltest : ::testing::Test {
 
 // ---- the rasterizer's golden scenes, as screen-space triangles
 
-std::vector<uint16_t> rasterized(const std::vector<rasterscenes::scenetri>& tris, uint16_t background) {
-    auto tex = rasterscenes::scenetextures();
-    std::vector<mat> mats(tex.size());
-    for (size_t i = 0; i < mats.size(); i++) {
-        mats[i] = {};
-        mats[i].mflags = raster_opaque;
-        mats[i].mlogw = mats[i].mlogh = 4;
-        mats[i].mpixels = tex[i].data();
-    }
-    drawtest::testframe f(W, H);
-    for (int i = 0; i < W * H; i++) f.frame()[i] = background;
-    std::vector<vec> verts(12);
-    std::vector<texel> texels(12);
-    for (const auto& t : tris)
-        for (const mesagl::vertex& v : t.v) {
-            verts.push_back({v.sx - W / 2, v.sy - H / 2, v.w, 1});
-            texels.push_back({v.u, v.v});
-        }
-    raster_target(verts.data() + 12, texels.data() + 12, nullptr, f.frame(), f.zbuf(), mats.data(), W, H, W, 1);
-    for (size_t i = 0; i < tris.size(); i++) {
-        raster_texture(tris[i].texture);
-        const face fc{{uint32_t(3 * i), uint32_t(3 * i + 1), uint32_t(3 * i + 2)}, 0};
-        raster_triangle(&fc);
-    }
-    return f.image();
-}
 
 TEST_F(gltest, goldenrasterscenesmatchthesoftwarerasterizer) {
     // The rasterizer keys texel 0 in its opaque mode; the device keys it with
@@ -210,7 +183,7 @@ TEST_F(gltest, goldenrasterscenesmatchthesoftwarerasterizer) {
             drawtriangles3d(v, ids[static_cast<size_t>(t.texture)], 0, 3);
         }
         ASSERT_EQ(endscene3d(), 1);
-        expectalike(compare(rasterized(tris, background()), lockedframe(), background(), 0),
+        expectalike(compare(rasterscenes::rasterize(tris, W, H, true, background()), lockedframe(), background(), 0),
                     which ? "fan" : "cube");
     }
 }

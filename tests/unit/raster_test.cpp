@@ -404,35 +404,6 @@ uint64_t fnv(const std::vector<uint16_t>& px)
     return h;
 }
 
-std::vector<uint16_t> rasterscene(const std::vector<scenetri>& tris, int w, int h, bool is565)
-{
-    auto textures = scenetextures();
-    std::vector<mat> mats(textures.size());
-    for (size_t i = 0; i < mats.size(); i++) {
-        mats[i] = {};
-        mats[i].mflags = raster_opaque;
-        mats[i].mlogw = 4;
-        mats[i].mlogh = 4;
-        mats[i].mpixels = textures[i].data();
-    }
-    target t(w, h);
-    t.clear(0x0010, 0);
-    std::vector<vec> verts(12);
-    std::vector<texel> texels(12);
-    for (const scenetri& s : tris)
-        for (const mesagl::vertex& v : s.v) {
-            verts.push_back({v.sx - w / 2, v.sy - h / 2, v.w, 1});
-            texels.push_back({v.u, v.v});
-        }
-    raster_target(verts.data() + 12, texels.data() + 12, nullptr, t.pixels(), t.zbuf(), mats.data(), w, h, w,
-                  is565);
-    for (size_t i = 0; i < tris.size(); i++) {
-        raster_texture(tris[i].texture);
-        face f{{uint32_t(3 * i), uint32_t(3 * i + 1), uint32_t(3 * i + 2)}, 0};
-        raster_triangle(&f);
-    }
-    return std::vector<uint16_t>(t.pixels(), t.pixels() + w * h);
-}
 
 TEST(raster, goldenscenes)
 {
@@ -440,7 +411,7 @@ TEST(raster, goldenscenes)
     const uint64_t expected[2] = {0x12a392023b2e80d0ull, 0x855eabb7938095a9ull};
     const char* names[2] = {"raster_cube.png", "raster_fan.png"};
     for (int which = 0; which < 2; which++) {
-        std::vector<uint16_t> frame = rasterscene(buildscene(which, w, h), w, h, true);
+        std::vector<uint16_t> frame = rasterscenes::rasterize(buildscene(which, w, h), w, h, true, 0x0010);
         if (std::getenv("DORN_WRITE_GOLDEN")) {
             plat::writepng((testsupport::fixtures() / "golden" / names[which]).string(), frame.data(), w, h, w,
                            plat::pixelformat::rgb565);
@@ -465,7 +436,7 @@ TEST(raster, matchesmesaonthesametriangles)
         textures.push_back(gl.maketexture(t.data(), 4, 4, true));
     for (int which = 0; which < 2; which++) {
         std::vector<scenetri> tris = buildscene(which, w, h);
-        std::vector<uint16_t> ours = rasterscene(tris, w, h, true);
+        std::vector<uint16_t> ours = rasterscenes::rasterize(tris, w, h, true, 0x0010);
         gl.clear(0x0010, true);
         for (const scenetri& s : tris) {
             gl.usetexture(textures[s.texture]);

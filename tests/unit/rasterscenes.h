@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/raster.h"
+#include "scene/body.h"
 #include "tests/tools/mesagl/mesagl.h"
 
 namespace rasterscenes {
@@ -70,6 +72,39 @@ inline std::vector<scenetri> buildscene(int which, int w, int h)
         }
     }
     return out;
+}
+
+// The scene through the software rasterizer (opaque, keyed mode) into a
+// w x h frame cleared to the background.
+inline std::vector<uint16_t> rasterize(const std::vector<scenetri>& tris, int w, int h, bool is565,
+                                       uint16_t background)
+{
+    auto textures = scenetextures();
+    std::vector<mat> mats(textures.size());
+    for (size_t i = 0; i < mats.size(); i++) {
+        mats[i] = {};
+        mats[i].mflags = raster_opaque;
+        mats[i].mlogw = 4;
+        mats[i].mlogh = 4;
+        mats[i].mpixels = textures[i].data();
+    }
+    std::vector<uint16_t> frame(static_cast<size_t>(w) * static_cast<size_t>(h), background),
+        z(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    std::vector<vec> verts(12);
+    std::vector<texel> texels(12);
+    for (const scenetri& s : tris)
+        for (const mesagl::vertex& v : s.v) {
+            verts.push_back({v.sx - w / 2, v.sy - h / 2, v.w, 1});
+            texels.push_back({v.u, v.v});
+        }
+    raster_target(verts.data() + 12, texels.data() + 12, nullptr, frame.data(), z.data(), mats.data(), w, h, w,
+                  is565);
+    for (size_t i = 0; i < tris.size(); i++) {
+        raster_texture(tris[i].texture);
+        face f{{uint32_t(3 * i), uint32_t(3 * i + 1), uint32_t(3 * i + 2)}, 0};
+        raster_triangle(&f);
+    }
+    return frame;
 }
 
 }  // namespace rasterscenes
