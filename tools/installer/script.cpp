@@ -66,7 +66,7 @@ std::string cutlast(std::string s) {
 }
 
 void refuse(const scriptline& l, const std::string& path, const char* where) {
-    msgbox("Error", "Error Line(%d) '%s', %s leads outside the %s", l.index, l.name, path.c_str(), where);
+    msgbox("Error", "Error Line(%d) '%s', %s is not a path below the %s", l.index, l.name, path.c_str(), where);
 }
 
 void do_copy(scriptline& l) {
