@@ -8,6 +8,7 @@
 #include "engine/dirstack.h"
 #include "engine/listfile.h"
 #include "engine/window.h"
+#include "game/testnull.h"
 #include "scene/lights.h"
 
 // ---- the variables, with their start values ----
@@ -74,7 +75,7 @@ int numslots = 128, uselighting = 1, bitmode;
 float zobj1;
 int texanim1, texanim2, usealphacutoff = 1, alphacutoff = 9;
 int onebitalpha = 1;
-float testnullx, testnully, testnullz, fixedcamzoom = 3.2f;
+float fixedcamzoom = 3.2f;
 int doshadows = 1, shadowred = 130, shadowgreen = 173, shadowblue = 201, shadowxpar = 50;
 int domusic = 1, globalmx, globalmy, globalmx640, globalmy480, mouseidle;
 int xres = 640, yres = 480, selected, usesysmembuffer, usedialog;

@@ -119,7 +119,7 @@ extern int numslots, uselighting, bitmode;
 extern float zobj1;
 extern int texanim1, texanim2, usealphacutoff, alphacutoff;
 extern int onebitalpha;  // "1bitalpha", and "colorkey" inverted
-extern float testnullx, testnully, testnullz, fixedcamzoom;
+extern float fixedcamzoom;
 extern int doshadows, shadowred, shadowgreen, shadowblue, shadowxpar;
 extern int domusic, globalmx, globalmy, globalmx640, globalmy480, mouseidle;
 extern int xres, yres, selected, usesysmembuffer, usedialog;

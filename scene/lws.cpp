@@ -11,7 +11,6 @@
 
 #include "engine/d3d.h"
 #include "engine/datafile.h"
-#include "engine/dirstack.h"
 #include "engine/memory.h"
 #include "engine/screen.h"
 #include "engine/texture.h"
@@ -251,15 +250,9 @@ constexpr const char* shadowtexture = "shadow circle";
 mat markertexture() {
     mat m{};
     if (findtex(&m, markerpicture)) return m;
-    int w = 0, h = 0;
-    dirstack_push("helperobj");
-    picture24* pic = readimage(markerpicture, &w, &h);
-    dirstack_pop();
-    uint16_t* px = nullptr;
     int tw = 0, th = 0;
     uint32_t format = 0;
-    superconvert24to16(pic, w, h, nullptr, 0, 0, convpow2, &px, &tw, &th, nullptr, &format, 1);
-    std::free(pic);
+    uint16_t* px = readtexture16("helperobj", markerpicture, &tw, &th, &format);
     m.mlogw = texlog2(tw);
     m.mlogh = texlog2(th);
     m.mpixels = m.mtexdata = px;
