@@ -1,18 +1,3 @@
-// What desktop-file-validate says of a desktop entry: its output, with
-// "exit <status>" when it fails; "missing" when the tool is not installed.
-inline std::string desktopvalidate(const std::filesystem::path& file) {
-    if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0) return "missing";
-    std::string cmd = "desktop-file-validate '" + file.string() + "' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return "cannot run";
-    std::string out;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    int status = pclose(p);
-    if (status != 0) out += "exit " + std::to_string(status);
-    return out;
-}
-
 // Shared by the installer's tests: a disc folder made current, drive C: on
 // a folder of its own, the user's folders (registry store, menus, desktop,
 // Windows folder) below the test's folder, a transcript of the boxes,
@@ -20,6 +5,7 @@ inline std::string desktopvalidate(const std::filesystem::path& file) {
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +21,21 @@ inline std::string desktopvalidate(const std::filesystem::path& file) {
 #include "tools/installer/progman.h"
 #include "tools/installer/script.h"
 #include "tools/installer/toolbox.h"
+
+// What desktop-file-validate says of a desktop entry: its output, with
+// "exit <status>" when it fails; "missing" when the tool is not installed.
+inline std::string desktopvalidate(const std::filesystem::path& file) {
+    if (std::system("command -v desktop-file-validate >/dev/null 2>&1") != 0) return "missing";
+    std::string cmd = "desktop-file-validate '" + file.string() + "' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return "cannot run";
+    std::string out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    int status = pclose(p);
+    if (status != 0) out += "exit " + std::to_string(status);
+    return out;
+}
 
 struct installfolders : testing::Test {
     testsupport::tempdir dir;
