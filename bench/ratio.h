@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/timesreporter.h"
+
 namespace benchratio {
 
 // Each benchmark's adjusted real time, by name.
@@ -21,16 +23,9 @@ struct pair {
     std::string ours, theirs, title;
 };
 
-class reporter : public benchmark::ConsoleReporter {
+class reporter : public timesreporter {
 public:
     explicit reporter(std::vector<pair> p) : pairs(std::move(p)) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
     void printratios() const
     {
         for (const pair& p : pairs) {
@@ -49,11 +44,9 @@ public:
             }
         }
     }
-    const timetable& alltimes() const { return times; }
 
 private:
     std::vector<pair> pairs;
-    timetable times;
 };
 
 // The benchmarks' main: runs what the command line selects, then the
@@ -68,7 +61,7 @@ inline int run(int argc, char** argv, std::vector<pair> pairs,
     benchmark::RunSpecifiedBenchmarks(&r);
     r.printratios();
     if (more)
-        more(r.alltimes());
+        more(r.times);
     benchmark::Shutdown();
     return 0;
 }
