@@ -42,6 +42,8 @@ namespace {
 constexpr long mintexturememory = 3000000;
 constexpr plat::hresult surfacenotattached = static_cast<plat::hresult>(0x887601CC);
 
+void (*movelisthook)() = nullptr;
+
 std::unique_ptr<plat::ddobject> dd;
 std::unique_ptr<plat::ddsurface> primary;
 plat::ddsurface* backbuffer = nullptr;
@@ -150,12 +152,14 @@ void engineinit() {
 
     if (!InitWinput()) errorbox("Error", "InitWinput() Failed!");
 
-    // The move list, the skirt's alpha and the pitch null's MorphY flag belong
-    // here, after input: their modules are not in the engine yet.
+    if (movelisthook) movelisthook();
+    // The skirt's alpha comes here with the costume module.
 
     nlwscams = 0;
     markbodies();
 }
+
+void setmovelisthook(void (*load)()) { movelisthook = load; }
 
 int enumdevices(int first) {
     devicecount = first;

@@ -48,6 +48,8 @@ extern dialogmode dialogmodes[dialogmodecount];
 
 // Start-up and shutdown.
 void engineinit();
+// The game's move list, loaded by engineinit after input; null: none.
+void setmovelisthook(void (*load)());
 int enumdevices(int first);
 int initgraphics(int device, int fullscreen);
 int initdirectdraw(int device, int fullscreen);

@@ -24,6 +24,8 @@
 #include "game/configvars.h"
 #include "game/debugvars.h"
 #include "game/menus.h"
+#include "game/moves.h"
+#include "game/program.h"
 #include "game/states.h"
 #include "platform/clock.h"
 #include "scene/body.h"
@@ -55,6 +57,13 @@ int frametime = 0;
 int ring1[32], ring1index, ring1sum;
 int ring2[32], ring2index, ring2sum;
 int running = 1;
+
+// The engine start's move list: the table, then a check of the favourite
+// routine read before it.
+void loadmovelist() {
+    loadmovetable();
+    checkprogrammoves("seqlist.seq");
+}
 
 const char* const reacquirefailed =
     "Velmiria Dorn Figure Skating has detected a problem.\n You must restart the game in order to continue playing.";
@@ -287,6 +296,7 @@ int gamestartup() {
     randseed(gettime());
     tourneyrounds = numcompetitionrounds;
     if (usegdi) creategdidib(xres, yres, 16);
+    setmovelisthook(loadmovelist);
     engineinit();
     loadcursorsprites();
     startsound();
@@ -362,7 +372,7 @@ void gameshutdown() {
     if (!Sound_Close()) warnbox("hey", "Sound_Close() Fail");
     if (domusic) Music_Close();
     freelod();
-    // The move table is freed here once the moves module exists.
+    freemovetable();
     clearbodymark();
     freebodies();
     if (usegdi) freegdidib();
