@@ -77,12 +77,15 @@ void loadscenes() {
     lwslights = lights;
 }
 
+// The skater of the base scene gets a name of her own (a scene without one
+// keeps its names; the screens' lookups report it); the pitch null's height
+// blends between moves.
 void nametheskater() {
-    tree* skater = findtree_r(movebasescene, "skater2.lwo");
-    if (!skater) errorbox("err", "can't find skater2.lwo in '%s'", movetable[0].scenename.c_str());
-    strncpyz(skater->name, skatername, sizeof skater->name);
-    if (skater->bodyid >= 0 && skater->bodyid < nbodies)
-        strncpyz(bodies[skater->bodyid].name, skatername, sizeof bodies[skater->bodyid].name);
+    if (tree* skater = findtree_r(movebasescene, "skater2.lwo")) {
+        strncpyz(skater->name, skatername, sizeof skater->name);
+        if (skater->bodyid >= 0 && skater->bodyid < nbodies)
+            strncpyz(bodies[skater->bodyid].name, skatername, sizeof bodies[skater->bodyid].name);
+    }
     if (tree* pitch = findtree_r(movebasescene, "pitch null")) pitch->treeflags |= TF_MORPHY;
 }
 
