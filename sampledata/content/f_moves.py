@@ -23,7 +23,7 @@ from art.skating import ballistic, merge, mirror, move
 C = K.CRUISE
 FOLDER = "routine/"
 RINK = (-1840.0, -892.0, 1848.0, 892.0)   # the game's rink box (rinkminx, rinkminz, rinkmaxx, rinkmaxz)
-TOUCHDOWN_HEIGHT = 20.0                    # where a jump's first part hands over to its ending
+TOUCHDOWN_HEIGHT = 24.0                    # where a jump's first part hands over to its ending
 
 CATEGORIES = ["but_opening.lwo", "but_conct.lwo", "but_edgjmp.lwo", "but_toepk.lwo", "but_split.lwo",
               "but_spins.lwo", "but_spirals.lwo", "but_comb.lwo", "but_ends.lwo"]
@@ -193,7 +193,7 @@ def eagle(name, pose, facing):
 
 # ---- jumps
 
-def jumppart(name, revolutions, forward=False, toe=False, curve=-0.6, flight=20):
+def jumppart(name, revolutions, forward=False, toe=False, curve=-0.6, flight=24):
     """The first part of a jump in two parts: the approach, the take-off,
     the rotations in the air, ending just before touching down backwards."""
     t0 = 30
@@ -402,14 +402,14 @@ def catalogue() -> List[entry]:
         # edge jumps
         entry(jumppart("salchow", 1), 2, J, 52, 4, True),
         entry(jumppart("loop", 1, curve=0.6), 2, J, 60, 4, True),
-        entry(jumppart("axel", 1, forward=True, flight=24), 2, J, 78, 4, True),
+        entry(jumppart("axel", 1, forward=True, flight=28), 2, J, 78, 4, True),
         entry(waltz(), 2, J, 38, 4),
-        entry(jumppart("dsalchow", 2, flight=26), 2, J, 84, 4, True),
+        entry(jumppart("dsalchow", 2, flight=30), 2, J, 84, 4, True),
         # toe-pick jumps
         entry(jumppart("toeloop", 1, toe=True), 3, J, 50, 5, True),
         entry(jumppart("flip", 1, toe=True, curve=-0.9), 3, J, 66, 5, True),
         entry(jumppart("lutz", 1, toe=True, curve=0.9), 3, J, 72, 5, True),
-        entry(jumppart("dtoeloop", 2, toe=True, flight=26), 3, J, 86, 5, True),
+        entry(jumppart("dtoeloop", 2, toe=True, flight=30), 3, J, 86, 5, True),
         entry(bunny(), 3, J, 20, 5),
         # split jumps
         entry(splitjump("split", P.SPLIT_AIR), 4, SOUND_SPLIT, 56, 6),
