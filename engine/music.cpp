@@ -1,6 +1,10 @@
 // The real work comes with the sound module; until then there is no music.
 #include "engine/music.h"
 
+// Configuration variables (rows of the game's table).
+int domusic = 1;
+int tune = 10;
+int runningmilli;
 int numtunes = 0;
 
 void readtunes(const char*) {}  // the real work comes with the sound module

@@ -16,13 +16,15 @@
 #include "engine/memory.h"
 #include "engine/texture.h"
 #include "engine/window.h"
-#include "game/configvars.h"
-#include "game/states.h"
 #include "platform/ddraw.h"
 #include "platform/devicedialog.h"
 #include "platform/window.h"
-#include "scene/body.h"
-#include "scene/lights.h"
+#include "engine/bodyrec.h"
+
+// Configuration variables (rows of the game's table).
+int xres = 640, yres = 480;
+int bitmode;
+int usegdi, usedialog, selected, usesysmembuffer;
 
 uint16_t* drawbuffer = nullptr;
 int src16pitch = 0;
@@ -41,8 +43,6 @@ namespace {
 
 constexpr long mintexturememory = 3000000;
 constexpr plat::hresult surfacenotattached = static_cast<plat::hresult>(0x887601CC);
-
-void (*movelisthook)() = nullptr;
 
 std::unique_ptr<plat::ddobject> dd;
 std::unique_ptr<plat::ddsurface> primary;
@@ -120,6 +120,16 @@ void devicedialog() {
 
 // ---- start-up
 
+namespace {
+void (*animdatahook)() = nullptr;
+void (*afterinputhook)() = nullptr;
+}  // namespace
+
+void setenginestart(void (*animdata)(), void (*afterinput)()) {
+    animdatahook = animdata;
+    afterinputhook = afterinput;
+}
+
 void engineinit() {
     pumpmessages();
     if (!usegdi) devicecount = enumdevices(1);
@@ -127,7 +137,7 @@ void engineinit() {
     // A device index from the configuration files may name a device that is not there.
     if (selected < 0 || selected >= std::max(devicecount, 1)) selected = 0;
 
-    loadanimdata();
+    if (animdatahook) animdatahook();
     cpumhz = measurecpumhz();
 
     if (!initgraphics(selected, 1)) errorbox("Error", "Engine Init Fail");
@@ -152,14 +162,8 @@ void engineinit() {
 
     if (!InitWinput()) errorbox("Error", "InitWinput() Failed!");
 
-    if (movelisthook) movelisthook();
-    // The skirt's alpha comes here with the costume module.
-
-    nlwscams = 0;
-    markbodies();
+    if (afterinputhook) afterinputhook();
 }
-
-void setmovelisthook(void (*load)()) { movelisthook = load; }
 
 int enumdevices(int first) {
     devicecount = first;

@@ -25,7 +25,6 @@
 #include "game/debugvars.h"
 #include "game/menus.h"
 #include "game/moves.h"
-#include "game/program.h"
 #include "game/states.h"
 #include "platform/clock.h"
 #include "scene/body.h"
@@ -33,13 +32,20 @@
 #include "scene/lod.h"
 #include "scene/lwooverride.h"
 
+// Configuration variables (rows of the game's table).
+int globalkey;
+int compspeed, autospeed, fpswanted = 30;
+float fps1, fps2, fpshigh;
+int microsec1, waitmicrosec, microsec2;
+int globalmx640, globalmy480, mouseidle;
+int tourneyrounds;
+
 int cursorsprite = 9;
 int drawcursor = 0;
 std::string hovertext;
 int ratenum = 1, rateden = 1;
 float timescale = 1.0f;
 int paused = 0;
-int mousex = -1, mousey = 0;
 
 namespace {
 
@@ -57,13 +63,6 @@ int frametime = 0;
 int ring1[32], ring1index, ring1sum;
 int ring2[32], ring2index, ring2sum;
 int running = 1;
-
-// The engine start's move list: the table, then a check of the favourite
-// routine read before it.
-void loadmovelist() {
-    loadmovetable();
-    checkprogrammoves("seqlist.seq");
-}
 
 const char* const reacquirefailed =
     "Velmiria Dorn Figure Skating has detected a problem.\n You must restart the game in order to continue playing.";
@@ -296,7 +295,6 @@ int gamestartup() {
     randseed(gettime());
     tourneyrounds = numcompetitionrounds;
     if (usegdi) creategdidib(xres, yres, 16);
-    setmovelisthook(loadmovelist);
     engineinit();
     loadcursorsprites();
     startsound();

@@ -14,11 +14,16 @@
 #include "engine/music.h"
 #include "engine/trace.h"
 #include "engine/window.h"
-#include "game/configvars.h"
+#include "game/gamevars.h"
 #include "game/moves.h"
 #include "platform/paths.h"
 #include "scene/envelope.h"
 #include "scene/tree.h"
+
+int noboundscheck = 0;
+int changemilli = 0;
+int rout_totframes = 0;
+float rinkminx = -1840.0f, rinkminz = -892.0f, rinkmaxx = 1848.0f, rinkmaxz = 892.0f;
 
 seqprogram program;
 slotrec slots[maxslots];
@@ -166,6 +171,7 @@ int writeseqlist(const char* name) {
 }
 
 void checkprogrammoves(const char* name) {
+    if (nummoves <= 0) return;  // no table to check against
     for (int i = 0; i < program.count; i++)
         if (!validmove(program.entries[i].sequence))
             errorbox("hey", "%s names move %d; there are %d moves", name, program.entries[i].sequence, nummoves);

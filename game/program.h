@@ -8,6 +8,12 @@
 
 struct tree;
 
+// Configuration variables.
+extern int noboundscheck;      // every move fits the rink
+extern int changemilli;        // "change milli": program time of the last pose
+extern int rout_totframes;     // the program's length in frames
+extern float rinkminx, rinkminz, rinkmaxx, rinkmaxz;  // the rink's box
+
 constexpr int maxprogram = 1024;
 // Two minutes at 30 frames a second.
 constexpr int maxprogramframes = 3600;
@@ -38,7 +44,8 @@ int loadseqlist(const char* name);
 // 1 when written. The old file is replaced only once the new one is whole.
 int writeseqlist(const char* name);
 // Refuses a program already read whose moves the move table does not know
-// (the favourite routine is read before the move list at start-up).
+// (the favourite routine is read before the move list at start-up); without
+// a table there is nothing to check.
 void checkprogrammoves(const char* name);
 
 // Lays the program out on the scene tree (the move base scene) and puts it

@@ -2,7 +2,8 @@
 // Each moves to its screen's own module when that screen is built.
 #include "game/screenstates.h"
 
-// Home, activities and options live in game/menus.cpp.
+// Home, activities and options live in game/menus.cpp, the ripple test in
+// game/ripple.cpp.
 
 void crskater_init() {}
 void crskater_run() {}
@@ -38,9 +39,6 @@ void license_exit() {}
 void intro_init() {}
 void intro_run() {}
 void intro_exit() {}
-void ripple_init() {}
-void ripple_run() {}
-void ripple_exit() {}
 void credits_init() {}
 void credits_run() {}
 void credits_exit() {}

@@ -4,10 +4,22 @@
 #include <cmath>
 
 #include "engine/sound.h"
-#include "game/configvars.h"
+#include "game/gamemain.h"
+#include "game/program.h"
 #include "game/states.h"
 #include "scene/scenedraw.h"
 #include "scene/tree.h"
+
+int nummcammodes = 7, curcammode = 0;
+int camtypes[numfixcams] = {cam_dontmove, cam_scrollx, cam_scrollxz, cam_follow, cam_tvcam, cam_tvcam, cam_tvcam};
+fixcamvec fixcamposs[numfixcams] = {
+    {0, 0, 0}, {0, 117, -1189}, {0, 92, -828}, {0, 143, -316}, {2058, 143, 0}, {248, 143, 1185}, {-2312, 143, -31},
+};
+fixcamvec fixcamrots[numfixcams] = {
+    {0, 0, 0}, {9, 0, 0}, {6, 0, 0}, {21, 0, 0}, {8, -90, 0}, {0, -180, 0}, {0, -270, 0},
+};
+float bellwidth = 500.0f, precrowd = 0.0f, crowdslope = 0.0f;
+float camtip = 0.0f, camtipjskate = 0.0f;
 
 const int camblendframes[4] = {30, 15, 20, 30};
 

@@ -7,6 +7,20 @@
 
 struct tree;
 
+// Configuration variables: the cameras, camera i of kind camtypes[i] at or
+// about fixcamposs[i]; the nearest the camera comes to the skater; the
+// stands' margin and slope; the pitch added in the editor and on the ice.
+struct fixcamvec {
+    float x, y, z;
+};
+constexpr int numfixcams = 7;
+extern int nummcammodes, curcammode;
+extern int camtypes[numfixcams];
+extern fixcamvec fixcamposs[numfixcams];
+extern fixcamvec fixcamrots[numfixcams];
+extern float bellwidth, precrowd, crowdslope;
+extern float camtip, camtipjskate;
+
 // Kinds of skating camera (camtypes).
 enum skatecamkind : int {
     cam_dontmove = 0,
@@ -19,7 +33,7 @@ enum skatecamkind : int {
 // Transition frames by compspeed: the same time at every speed.
 extern const int camblendframes[4];
 
-// Director state; curcammode (the current camera) is a configuration variable.
+// Director state beside curcammode (the current camera).
 extern int prevskatecam;    // the camera the blend comes from
 extern float camblend;      // 0..1; above 0.99 settled
 extern vec skatecampos[];   // each camera's place this frame (numfixcams)

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "engine/datafile.h"
+#include "engine/dirstack.h"
 #include "engine/draw2d.h"
 #include "engine/listfile.h"
 #include "engine/memory.h"
+#include "engine/screen.h"
 #include "engine/window.h"
-#include "game/configvars.h"
 #include "scene/jpeg.h"
 #include "scene/pixconv.h"
 #include "scene/zed.h"
@@ -143,6 +144,17 @@ picture24* readimage(const char* name, int* width, int* height) {
     stemname(zed, name);
     zed += ".zed";
     return readzed(zed.c_str(), width, height);
+}
+
+uint16_t* readtexture16(const char* folder, const char* name, int* width, int* height, uint32_t* format) {
+    int w = 0, h = 0;
+    dirstack_push(folder);
+    picture24* pic = readimage(name, &w, &h);
+    dirstack_pop();
+    uint16_t* pixels = nullptr;
+    superconvert24to16(pic, w, h, nullptr, 0, 0, convpow2, &pixels, width, height, nullptr, format, 1);
+    memfree(pic);
+    return pixels;
 }
 
 picture24* readzed(const char* name, int* width, int* height) {

@@ -13,6 +13,9 @@
 picture24* readimage(const char* name, int* width, int* height);
 // A .zed picture: u32 width, u32 height, one block of width x height x 3.
 picture24* readzed(const char* name, int* width, int* height);
+// Reads a picture from a data folder into a new power-of-two 16-bit texture
+// (the 24-bit copy freed); its size and format flags through the pointers.
+uint16_t* readtexture16(const char* folder, const char* name, int* width, int* height, uint32_t* format);
 
 // A backdrop as 16-bit screen pixels (bitmode 1: 565, 0: 555), scaled to
 // xres x yres when fit is set and its size differs.

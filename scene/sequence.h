@@ -68,3 +68,6 @@ void seq_setmultiparttest(int (*ismultipartstart)(int seq));
 // Appends the sequences of src to those of dst, node by node.
 void mergekeys_start(tree* src, tree* dst);
 void mergekeys(tree* src, tree* dst);
+
+// Configuration variables (rows of the game's table).
+extern int framestep, restbones;

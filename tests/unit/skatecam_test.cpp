@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "game/configvars.h"
+#include "game/gamemain.h"
 #include "game/states.h"
 #include "scene/tree.h"
 
