@@ -11,6 +11,7 @@
 #include "scene/body.h"
 #include "scene/lights.h"
 #include "scene/scenedraw.h"
+#include "scene/sequence.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void installgamehooks() {
     setenginestart(loadanimdata, afterengineinput);
     setgameentry(gamemain, gameshutdown);
     setscenestate(currentstate);
+    seq_setmultiparttest(ismultipartstart);
 }
 
 int gamehooksinstalled = (installgamehooks(), 1);

@@ -140,7 +140,6 @@ void loadmovetable() {
     dirstack_pop();
     resolvefollowups();
     if (movebasescene) nametheskater();
-    seq_setmultiparttest(ismultipartstart);
 }
 
 void freemovetable() {
