@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/datafile.h"
@@ -138,12 +139,12 @@ tree* loconull() { return movebasescene ? findtree_r(movebasescene, "loconull") 
 
 int loadseqlist(const char* name) {
     dirstack_push("routine");
-    FILE* f = fopendata(name, "rt");
+    std::unique_ptr<FILE, int (*)(FILE*)> f(fopendata(name, "rt"), std::fclose);
     if (!f) errorbox("hey", "Error Opening Seq List %s\n", name);
     static seqprogram scratch;
     int newtune = tune;
-    bool ok = readseq(f, name, scratch, &newtune);
-    std::fclose(f);
+    bool ok = readseq(f.get(), name, scratch, &newtune);
+    f.reset();
     dirstack_pop();
     if (!ok) return program.count;
     if (scratch.count == 0) {
@@ -227,7 +228,7 @@ int moveinrink() {
 }
 
 int addmovetoprogram(int move) {
-    if (!validmove(move) || program.count >= maxprogram) return 0;
+    if (!movebasescene || !validmove(move) || program.count >= maxprogram) return 0;
     program.entries[program.count] = seqentry{move, 1, nullptr, {}, 0.0f, 0, 0};
     program.count++;
     poseprogram(movebasescene, program, program.count - 1, 0);
