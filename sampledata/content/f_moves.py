@@ -5,8 +5,11 @@ favourite routine seqlist.seq.
 
 The wheel offers the moves category by category in slot order; the three
 endings of the jumps in two parts (a clean landing, a stumble, a fall) are
-not on the wheel. Sounds: the editor plays 40 + the category's number when
-a move is added; on the ice each kind of move has its own sound (60..71).
+not on the wheel. Sounds (ids of the effect bank): the editor plays a chime
+of its own for each category when a move is added (151..159); on the ice
+each kind of move starts with a glide, spin or take-off sound (70..94),
+the endings of the jumps with a landing or a fall (100..147), and the
+final poses with the crowd's cheer (67).
 Varieties: 1 glides, 2 crossovers, 3 footwork, 4 edge jumps, 5 toe-pick
 jumps, 6 split jumps, 7 spins, 8 spirals, 9 combinations, 10 endings.
 """
@@ -28,8 +31,12 @@ TOUCHDOWN_HEIGHT = 24.0                    # where a jump's first part hands ove
 CATEGORIES = ["but_opening.lwo", "but_conct.lwo", "but_edgjmp.lwo", "but_toepk.lwo", "but_split.lwo",
               "but_spins.lwo", "but_spirals.lwo", "but_comb.lwo", "but_ends.lwo"]
 
-SOUND_GLIDE, SOUND_CROSS, SOUND_STEPS, SOUND_JUMP, SOUND_SPLIT, SOUND_SPIN, SOUND_SPIRAL, SOUND_COMBO, \
-    SOUND_END, SOUND_LAND, SOUND_STUMBLE, SOUND_FALL = range(60, 72)
+EDITOR_SOUND = 151   # + the category's number
+SOUND_GLIDE, SOUND_CROSS, SOUND_STEPS, SOUND_SPIRAL = 70, 73, 76, 79
+SOUND_SPIN = 71
+SOUND_JUMP, SOUND_SPLIT, SOUND_COMBO = 72, 75, 78
+SOUND_END = 67
+SOUND_LAND, SOUND_STUMBLE, SOUND_FALL = 100, 101, 103
 
 
 @dataclass
@@ -464,7 +471,7 @@ def movelist(cat: List[entry]):
             slot += 1
         else:
             slots[e.m.name] = -1
-        words = ["%s.lws" % e.m.name, str(slots[e.m.name]), str(40 + e.category if e.category >= 0 else -1),
+        words = ["%s.lws" % e.m.name, str(slots[e.m.name]), str(EDITOR_SOUND + e.category if e.category >= 0 else -1),
                  str(e.skatesound)]
         if e.parts:
             words += ["part", "1", "of", "2", "alt", str(len(FOLLOWUPS))] + FOLLOWUPS
