@@ -5,6 +5,7 @@
 int domusic = 1;
 int tune = 10;
 int runningmilli;
+int numtunes = 0;
 
 void readtunes(const char*) {}  // the real work comes with the sound module
 void freetunes() {}  // the real work comes with the sound module

@@ -3,6 +3,8 @@
 
 // Reads the tune list; the count stays 0 when the file is missing.
 void readtunes(const char* name);
+// Tunes in the list.
+extern int numtunes;
 // Frees the tune list.
 void freetunes();
 // Creates the player; 1 on success (every failure ends the program).
