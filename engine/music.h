@@ -7,6 +7,9 @@ void readtunes(const char* name);
 extern int numtunes;
 // Frees the tune list.
 void freetunes();
+// Plays tune index of the list, repeating (nothing without domusic or
+// for an index outside the list).
+void changesound(int index);
 // Creates the player; 1 on success (every failure ends the program).
 int Music_Init();
 void Music_Pause();

@@ -1,6 +1,7 @@
 #include "game/buttons.h"
 
 #include "game/menus.h"
+#include "game/meter.h"
 #include "game/screen.h"
 #include "game/skatecam.h"
 
@@ -208,7 +209,5 @@ void scrapbook_magnifyleft(int, tree*) {}
 void scrapbook_magnifyright(int, tree*) {}
 void scrapbook_emailleft(int, tree*) {}
 void scrapbook_emailright(int, tree*) {}
-void meter_pause(int, tree*) {}
-void meter_return(int, tree*) {}
 void kissncry_snapshot(int, tree*) {}
 void awards_snapshot(int, tree*) {}

@@ -92,9 +92,6 @@ void scrapbook_magnifyleft(int mousebuttons, tree* t);
 void scrapbook_magnifyright(int mousebuttons, tree* t);
 void scrapbook_emailleft(int mousebuttons, tree* t);
 void scrapbook_emailright(int mousebuttons, tree* t);
-// competition skate
-void meter_pause(int mousebuttons, tree* t);
-void meter_return(int mousebuttons, tree* t);
 // kiss-and-cry and awards
 void kissncry_snapshot(int mousebuttons, tree* t);
 void awards_snapshot(int mousebuttons, tree* t);

@@ -17,6 +17,7 @@
 #include "game/gamemain.h"
 #include "game/gamevars.h"
 #include "game/menus.h"
+#include "game/meter.h"
 #include "game/program.h"
 #include "game/screen.h"
 #include "game/skatecam.h"

@@ -8,6 +8,8 @@
 #include "scene/body.h"
 #include "scene/tree.h"
 
+rgbimage facepicture{};
+
 // Configuration variables (rows of the game's table).
 int curfacerot;
 float offu = 0.5f, offv = 0.5f;

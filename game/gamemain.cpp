@@ -25,6 +25,7 @@
 #include "game/debugvars.h"
 #include "game/menus.h"
 #include "game/moves.h"
+#include "game/rink.h"
 #include "game/states.h"
 #include "platform/clock.h"
 #include "scene/body.h"
@@ -49,7 +50,6 @@ int paused = 0;
 
 namespace {
 
-constexpr int numcompetitionrounds = 4;
 constexpr int mouseidlecap = 1000;
 constexpr int speedstatesettle = 64;  // frames in a state before autospeed steps
 constexpr uint32_t sleepmargin = 2000;  // microseconds of a wait left to the clock
@@ -293,7 +293,7 @@ int gamestartup() {
     readconfig("config3.txt");
     if (!createmainwindow(xres, yres, usegdi ? 0 : 1, 0)) errorbox("Error", "can't create the window");
     randseed(gettime());
-    tourneyrounds = numcompetitionrounds;
+    tourneyrounds = gettourneyrounds();
     if (usegdi) creategdidib(xres, yres, 16);
     engineinit();
     loadcursorsprites();

@@ -23,17 +23,6 @@ float wheelwidth, wheelcenter, slotshiftx, wheelsx, slotfactor;
 float crack0lo, crack5lo, crack0hi, crack5hi;
 int leftneedle, rightneedle;
 
-// Competition skate.
-float skaterscale = 1.3f;
-float finish;
-int meterscore, crowddiff = 80, fatigue;
-float lowscore = 4.0f;
-int currentanim;
-int page3;
-float pitchheight;
-float meterpos;
-int numvarieties, performanceend = 1;
-
 // Rivals, kiss-and-cry and awards.
 int youplaced;
 float scoreavg;

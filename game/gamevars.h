@@ -27,17 +27,6 @@ extern float wheelwidth, wheelcenter, slotshiftx, wheelsx, slotfactor;
 extern float crack0lo, crack5lo, crack0hi, crack5hi;
 extern int leftneedle, rightneedle;
 
-// Competition skate.
-extern float skaterscale;
-extern float finish;
-extern int meterscore, crowddiff, fatigue;
-extern float lowscore;
-extern int currentanim;  // "current anim"
-extern int page3;
-extern float pitchheight;  // "pitch height"
-extern float meterpos;
-extern int numvarieties, performanceend;
-
 // Rivals, kiss-and-cry and awards.
 extern int youplaced;
 extern float scoreavg;

@@ -15,7 +15,9 @@
 #include "game/configvars.h"
 #include "game/costume.h"
 #include "game/gamemain.h"
+#include "game/rink.h"
 #include "game/screen.h"
+#include "game/standings.h"
 #include "game/states.h"
 #include "platform/paths.h"
 #include "scene/body.h"
@@ -43,8 +45,6 @@ namespace {
 
 constexpr float scenedrop = 14.5f;
 constexpr int roundmovierate = 24;
-constexpr int rinkstadium = 0;
-constexpr int rinkcompetition = 4;
 
 // Where the name goes on its texture.
 constexpr int namex = 28, namey = 25;
@@ -222,8 +222,65 @@ void but_tourn(int, tree* t) {
 
 void round_compete(int, tree* t) {
     compete = 1;
-    rinknum = rinkcompetition;
+    rinknum = rinktournament;
     setstate(rowtarget(t, 9));
+}
+
+// ---- the round screens, states 5 to 8 ----
+
+namespace {
+
+struct roundscreen {
+    const char* folder;
+    const char* scene;
+};
+constexpr roundscreen roundscreens[] = {
+    {"regionals", "reg.lws"},
+    {"sectionals", "sec.lws"},
+    {"nationals", "nat.lws"},
+    {"worlds", "wrld.lws"},
+};
+
+void roundinit(const roundscreen& r) {
+    Sound_Reap();
+    drawcursor = 1;
+    menumovie = menumovieclock{};
+    loadbackdrop(r.folder);
+    screen_load(r.folder, r.scene, 0);
+    findmat(findtree("glamseq.lwo"), "movie");
+    standings_setup(roundnum);
+    screenscene->pos.y -= scenedrop;
+    menumovie.running = 1;
+    movie_open();
+    showskater();
+}
+
+void roundrun() {
+    screen_run();
+    updatecamera();
+    menumovie_step(roundmovierate);
+    queuebackdrop();
+    screen_render();
+}
+
+}  // namespace
+
+void regionals_init() { roundinit(roundscreens[0]); }
+void regionals_run() { roundrun(); }
+void sectionals_init() { roundinit(roundscreens[1]); }
+void sectionals_run() { roundrun(); }
+void nationals_init() { roundinit(roundscreens[2]); }
+void nationals_run() { roundrun(); }
+void nationals_exit() { roundscreen_exit(); }
+void worlds_init() { roundinit(roundscreens[3]); }
+void worlds_run() { roundrun(); }
+
+void roundscreen_exit() {
+    glyphs_free();
+    screen_exit();
+    screen_freescene();
+    freebackdrop();
+    movie_close();
 }
 
 // ---- options, state 15 ----

@@ -1,6 +1,7 @@
-// The menu screens: home (state 0), activities (state 1) and options
-// (state 15), the texture movie they play, and the player's options kept in
-// options.txt.
+// The menu screens: home (state 0), activities (state 1), options
+// (state 15) and the four round screens that open a competition round
+// (regionals 5, sectionals 6, nationals 7, worlds 8), the texture movie they
+// play, and the player's options kept in options.txt.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -37,6 +38,16 @@ void main_exit();
 void options_init();
 void options_run();
 void options_exit();
+void regionals_init();
+void regionals_run();
+void sectionals_init();
+void sectionals_run();
+void nationals_init();
+void nationals_run();
+void nationals_exit();
+void worlds_init();
+void worlds_run();
+void roundscreen_exit();  // regionals, sectionals and worlds
 
 // Button handlers.
 void home_letsgoskate(int mousebuttons, tree* t);

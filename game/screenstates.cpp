@@ -2,7 +2,8 @@
 // Each moves to its screen's own module when that screen is built.
 #include "game/screenstates.h"
 
-// Home, activities and options live in game/menus.cpp, the ripple test in
+// Home, activities, options and the round screens live in game/menus.cpp,
+// the competition skate in game/meter.cpp, the ripple test in
 // game/ripple.cpp.
 
 void crskater_init() {}
@@ -14,19 +15,6 @@ void crroutine_exit() {}
 void vscrapbook_init() {}
 void vscrapbook_run() {}
 void vscrapbook_exit() {}
-void regionals_init() {}
-void regionals_run() {}
-void sectionals_init() {}
-void sectionals_run() {}
-void nationals_init() {}
-void nationals_run() {}
-void nationals_exit() {}
-void worlds_init() {}
-void worlds_run() {}
-void roundscreen_exit() {}
-void meter_init() {}
-void meter_run() {}
-void meter_exit() {}
 void kissncry_init() {}
 void kissncry_run() {}
 void kissncry_exit() {}

@@ -1,0 +1,4 @@
+// The scrapbook is not built yet: a snapshot keeps nothing.
+#include "game/snapshot.h"
+
+void snapshot_skate() {}
