@@ -1,8 +1,10 @@
 """What start-up reads: the configuration folder and the tune list."""
 
-# Every game state's depth scale: scene depths from about 100 units out.
+# Every game state's depth scale: scene depths from about 100 units out;
+# the competition skate's meter hangs 30 units in front of its camera.
 STATE_COUNT = 18
 ZBSCALE = 0.01
+ZBSCALE_OF = {9: 0.04}
 
 CONFIG = """\
 # Velmiria Dorn: the game's own settings (name value pairs).
@@ -23,6 +25,9 @@ tune 10
 
 # the four skater bodies and their skirts at their modelled size
 {bodies}
+
+# the competition: the moves come in ten varieties
+numvarieties 10
 
 # rendering
 uselighting 1
@@ -86,7 +91,7 @@ TUNES = [
 
 
 def _zbscale_lines():
-    return "\n".join("zbscale[%d] %g" % (i, ZBSCALE) for i in range(STATE_COUNT))
+    return "\n".join("zbscale[%d] %g" % (i, ZBSCALE_OF.get(i, ZBSCALE)) for i in range(STATE_COUNT))
 
 
 def _body_lines():
