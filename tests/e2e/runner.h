@@ -31,6 +31,8 @@
 #include "engine/window.h"
 #include "game/configvars.h"
 #include "game/gamemain.h"
+#include "game/moves.h"
+#include "game/screen.h"
 #include "game/states.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
@@ -41,6 +43,20 @@
 #include "tests/support/testsupport.h"
 
 namespace e2e {
+
+// Where the journeys write their pictures: <build>/e2e-shots/.
+inline std::filesystem::path shotsfolder() {
+    std::filesystem::path p = std::filesystem::path(DORN_BUILD_DIR) / "e2e-shots";
+    std::filesystem::create_directories(p);
+    return p;
+}
+
+// The number of the move of that scene file; -1 none.
+inline int movenamed(const char* scene) {
+    for (int i = 0; i < nummoves; i++)
+        if (movetable[i].scenename == scene) return i;
+    return -1;
+}
 
 // Keyboard and mouse events queued for the frame they happen in.
 struct script final : plat::event_source {
@@ -200,6 +216,12 @@ public:
         ended = false;
     }
 
+    // Runs until the screen of state s is interactive (a test failure when
+    // it is not within limit frames), and two frames more.
+    void waitfor(int s, int limit = 400);
+    // Clicks the object of the current screen; false when it is not shown.
+    bool clickon(const char* object);
+
     // Runs until the current state is s (at most limit frames); true when reached.
     bool rununtil(int s, int limit) {
         run(limit, [s](int) { return curstate != s; });
@@ -262,6 +284,21 @@ inline bool screenpos(const char* object, int* x, int* y) {
     *x = int((minx + maxx) / 2);
     *y = int((miny + maxy) / 2);
     return treehit(*x, *y, t) != 0;
+}
+
+inline void game::waitfor(int s, int limit) {
+    ASSERT_TRUE(rununtil(s, limit)) << "state " << s << " not entered";
+    run(limit, [](int) { return screenphase != phase_interactive; });
+    ASSERT_EQ(screenphase, phase_interactive) << "state " << s;
+    run(2);
+}
+
+inline bool game::clickon(const char* object) {
+    int x = 0, y = 0;
+    if (!screenpos(object, &x, &y)) return false;
+    click(frame() + 2, x, y);
+    run(5);
+    return true;
 }
 
 inline int game::type(int f, const std::string& text, int gap) {

@@ -39,17 +39,10 @@
 
 namespace {
 
-std::filesystem::path shots() {
-    std::filesystem::path p = std::filesystem::path(DORN_BUILD_DIR) / "e2e-shots";
-    std::filesystem::create_directories(p);
-    return p;
-}
-
 int movenamed(const char* scene) {
-    for (int i = 0; i < nummoves; i++)
-        if (movetable[i].scenename == scene) return i;
-    ADD_FAILURE() << "no move " << scene;
-    return 0;
+    int m = e2e::movenamed(scene);
+    EXPECT_GE(m, 0) << "no move " << scene;
+    return m < 0 ? 0 : m;
 }
 
 void setprogram(const std::vector<const char*>& moves) {
@@ -67,20 +60,9 @@ struct competition : testing::Test {
         g.copyalldata();
         g.start();
     }
-    void waitfor(int s, int limit = 400) {
-        ASSERT_TRUE(g.rununtil(s, limit)) << "state " << s << " not entered";
-        g.run(limit, [](int) { return screenphase != phase_interactive; });
-        ASSERT_EQ(screenphase, phase_interactive) << "state " << s;
-        g.run(2);
-    }
-    bool clickon(const char* object) {
-        int x = 0, y = 0;
-        if (!e2e::screenpos(object, &x, &y)) return false;
-        g.click(g.frame() + 2, x, y);
-        g.run(5);
-        return true;
-    }
-    void shot(const char* name) { EXPECT_TRUE(g.savepng((shots() / name).string())) << name; }
+    void waitfor(int s, int limit = 400) { g.waitfor(s, limit); }
+    bool clickon(const char* object) { return g.clickon(object); }
+    void shot(const char* name) { EXPECT_TRUE(g.savepng((e2e::shotsfolder() / name).string())) << name; }
     // Straight onto the ice of a rink.
     void skateon(int rink) {
         rinknum = rink;

@@ -17,12 +17,6 @@
 
 namespace {
 
-std::filesystem::path shots() {
-    std::filesystem::path p = std::filesystem::path(DORN_BUILD_DIR) / "e2e-shots";
-    std::filesystem::create_directories(p);
-    return p;
-}
-
 struct journey : testing::Test {
     e2e::game g;
 
@@ -30,26 +24,13 @@ struct journey : testing::Test {
         g.copyalldata();
         g.start();
     }
-    // Runs until the screen of state s is interactive.
-    void waitfor(int s, int limit = 400) {
-        ASSERT_TRUE(g.rununtil(s, limit)) << "state " << s << " not entered";
-        g.run(limit, [](int) { return screenphase != phase_interactive; });
-        ASSERT_EQ(screenphase, phase_interactive) << "state " << s;
-        g.run(2);
-    }
-    // Clicks the object of the current screen; false when it is not shown.
-    bool clickon(const char* object) {
-        int x = 0, y = 0;
-        if (!e2e::screenpos(object, &x, &y)) return false;
-        g.click(g.frame() + 2, x, y);
-        g.run(5);
-        return true;
-    }
+    void waitfor(int s, int limit = 400) { g.waitfor(s, limit); }
+    bool clickon(const char* object) { return g.clickon(object); }
     void skipintro() {
         g.click(g.frame() + 1, 2, 2);
         g.run(2);
     }
-    void shot(const char* name) { EXPECT_TRUE(g.savepng((shots() / name).string())) << name; }
+    void shot(const char* name) { EXPECT_TRUE(g.savepng((e2e::shotsfolder() / name).string())) << name; }
 };
 
 TEST_F(journey, homeactivitiesoptionsandexit) {

@@ -28,18 +28,6 @@
 
 namespace {
 
-std::filesystem::path shots() {
-    std::filesystem::path p = std::filesystem::path(DORN_BUILD_DIR) / "e2e-shots";
-    std::filesystem::create_directories(p);
-    return p;
-}
-
-int movenamed(const char* scene) {
-    for (int i = 0; i < nummoves; i++)
-        if (movetable[i].scenename == scene) return i;
-    return -1;
-}
-
 // ---- a practice rink: the sheet of ice, lights, a camera, the skater
 
 constexpr int skatestate = 9;
@@ -105,7 +93,8 @@ void practice_init() {
     adddirlight(255, 250, 240, 0.8f, -0.3f, -0.8f, 0.5f);
 
     program = seqprogram{};
-    for (const std::string& name : practicemoves) program.entries[program.count++].sequence = movenamed(name.c_str());
+    for (const std::string& name : practicemoves)
+        program.entries[program.count++].sequence = e2e::movenamed(name.c_str());
     poseprogram(movebasescene, program, 0, 0);
     skatecam_setnodes(practicecam, practiceloco);
     skatecam_reset(1);
@@ -192,7 +181,7 @@ TEST_F(skating, themovesontheice) {
         if (next < std::size(shots_at) && k == shots_at[next]) {
             char name[64];
             std::snprintf(name, sizeof name, "skate%02zu.png", next);
-            EXPECT_TRUE(g.savepng((shots() / name).string())) << name;
+            EXPECT_TRUE(g.savepng((e2e::shotsfolder() / name).string())) << name;
             hashes.push_back(g.lasthash());
             next++;
         }
