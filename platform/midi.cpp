@@ -155,16 +155,20 @@ struct fluid_device::state {
     }
 
     // Called by the player during a render (lock held): a tick below the
-    // last is the start of the next repeat.
+    // last is the start of the next repeat, at the same moment as the last.
     static int tick(void* data, int t) {
         state* s = static_cast<state*>(data);
-        if (s->started && t < s->last) s->base += s->info.length;
+        if (s->started && t < s->last) s->base += s->last;
         s->last = t;
         s->started = true;
         return FLUID_OK;
     }
 
-    int64_t now() const { return playing ? base + last : held; }
+    // The player runs on a little past the last time through: the position
+    // stops at the end.
+    int64_t now() const {
+        return playing ? std::min(base + last, (int64_t(repeats) + 1) * info.length) : held;
+    }
 
     void dropplayer() {
         if (player) delete_fluid_player(player);
@@ -172,7 +176,8 @@ struct fluid_device::state {
     }
 };
 
-fluid_device::fluid_device() : s(new state) {}
+// The mixer is made first, so that it outlives a device made at file scope.
+fluid_device::fluid_device() : s(new state) { audio(); }
 
 fluid_device::~fluid_device() {
     close();
@@ -184,7 +189,8 @@ musicopen fluid_device::open(bool reverb) {
     for (int level = 0; level < LAST_LOG_LEVEL; level++) fluid_set_log_function(level, nullptr, nullptr);
     std::string font = soundfontpath();
     struct stat st {};
-    if (::stat(font.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return musicopen::nosoundfont;
+    if (::stat(font.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !fluid_is_soundfont(font.c_str()))
+        return musicopen::nosoundfont;
     fluid_settings_t* settings = new_fluid_settings();
     if (!settings) return musicopen::nosynth;
     fluid_settings_setnum(settings, "synth.sample-rate", mixrate);
@@ -393,10 +399,7 @@ music_device* chosen = nullptr;
 
 }  // namespace
 
-// Made after the mixer, so that it is gone (its voice released) before the
-// mixer at exit.
 music_device& music() {
-    audio();
     static fluid_device real;
     return chosen ? *chosen : real;
 }
