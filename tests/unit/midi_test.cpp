@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -258,6 +260,36 @@ TEST_F(fluid, thesampletunesplay) {
         size_t from = out.kept.size();
         after(2000);
         EXPECT_GT(rms(out.kept, from, out.kept.size()), 300.0) << name;
+    }
+}
+
+// FluidSynth's own command-line player renders each sample tune, as a
+// player of the files would hear them (all at once, one process a tune).
+TEST(sampletunes, fluidsynthsplayerrendersthem) {
+    testsupport::tempdir dir;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(testsupport::sampledata() / "sound"))
+        if (e.path().extension() == ".mid") files.push_back(e.path());
+    ASSERT_GE(files.size(), 11u);
+    std::string script = "status=0\npids=\n";
+    for (size_t i = 0; i < files.size(); i++)
+        script += "fluidsynth -ni -q -o synth.cpu-cores=1 -T raw -O s16 -r 44100 -F '" + dir.str() + "/" +
+                  std::to_string(i) + ".raw' '" + plat::soundfontpath() + "' '" + files[i].string() +
+                  "' >/dev/null 2>&1 &\npids=\"$pids $!\"\n";
+    script += "for p in $pids; do wait $p || status=1; done\nexit $status\n";
+    std::string path = dir.write("render.sh", script).string();
+    ASSERT_EQ(std::system(("bash '" + path + "'").c_str()), 0) << "fluidsynth (Debian package fluidsynth) failed";
+    for (size_t i = 0; i < files.size(); i++) {
+        std::string file = testsupport::readfile(files[i]);
+        plat::midiinfo info;
+        EXPECT_TRUE(plat::scanmidi(reinterpret_cast<const uint8_t*>(file.data()), file.size(), info)) << files[i];
+        std::string pcm = testsupport::readfile(dir.path / (std::to_string(i) + ".raw"));
+        std::vector<int16_t> s(pcm.size() / 2);
+        if (!s.empty()) std::memcpy(s.data(), pcm.data(), s.size() * 2);
+        double seconds = double(s.size()) / 2 / 44100;
+        EXPECT_GT(seconds, 5.0) << files[i];
+        EXPECT_LT(seconds, 30.0) << files[i];
+        EXPECT_GT(rms(s, 0, s.size()), 300.0) << files[i];
     }
 }
 

@@ -156,6 +156,22 @@ TEST_F(fixture, writetuneswriteseachrecordasaline) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.path / "data/routine/tunes.txt"));
 }
 
+TEST_F(fixture, thesamplelisthaselevententunesormoreandthemenutune) {
+    std::filesystem::create_directories(dir.path / "data/routine");
+    std::filesystem::copy(testsupport::sampledata() / "routine" / "tunes.txt", dir.path / "data/routine/tunes.txt");
+    ASSERT_EQ(readtunes("tunes.txt"), 1);
+    ASSERT_GE(tunes.size(), 11u);
+    EXPECT_NE(tunes[10].enabled, 0);
+    int disabled = 0;
+    for (const tunerecord& t : tunes) {
+        disabled += t.enabled == 0;
+        EXPECT_NE(t.title.find(' '), std::string::npos) << t.title;
+        EXPECT_TRUE(std::filesystem::is_regular_file(testsupport::sampledata() / "sound" / t.file)) << t.file;
+    }
+    EXPECT_GE(disabled, 1);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 // ---- changesound and the player
 
 TEST_F(fixture, changesoundplaysthetunefromitsstartrepeated) {
@@ -267,6 +283,9 @@ TEST_F(fixture, thedevicesfailuresendtheprogramwiththeirtexts) {
     EXPECT_EQ(testsupport::fataltext([] { Music_Init(); }), "|Unable to create a performance object.");
     device.opens = plat::musicopen::novoice;
     EXPECT_EQ(testsupport::fataltext([] { Music_Init(); }), "Error|Unable to create the requested DirectMusic port.");
+    Music_Close();
+    out.failopen = true;
+    EXPECT_EQ(testsupport::fataltext([] { Music_Init(); }), "|Unable to initialize Performance.");
 }
 
 TEST_F(fixture, withoutasoundfontthegamerunswithouttunes) {
