@@ -20,6 +20,7 @@
 namespace {
 
 using midifiles::bytes;
+using midifiles::rms;
 
 struct scancase {
     const char* name;
@@ -131,14 +132,6 @@ TEST(musictime, convertsfromthefilesdivision) {
 }
 
 // ---- FluidSynth on the mixer
-
-double rms(const std::vector<int16_t>& s, size_t from, size_t to) {
-    double e = 0;
-    to = std::min(to, s.size());
-    if (to <= from) return 0;
-    for (size_t i = from; i < to; i++) e += double(s[i]) * s[i];
-    return std::sqrt(e / double(to - from));
-}
 
 struct fluid : testing::Test {
     plat::virtual_clock clock;

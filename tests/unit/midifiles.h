@@ -1,5 +1,7 @@
 // Small Standard MIDI files for the music tests, written here byte by byte.
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -70,5 +72,14 @@ inline bytes tune(int division, int quarters, int bpm = 120) {
 }
 
 inline std::string text(const bytes& b) { return std::string(b.begin(), b.end()); }
+
+// The root mean square of rendered samples from..to (0 for none).
+inline double rms(const std::vector<int16_t>& s, size_t from, size_t to = SIZE_MAX) {
+    to = std::min(to, s.size());
+    if (to <= from) return 0;
+    double e = 0;
+    for (size_t i = from; i < to; i++) e += double(s[i]) * s[i];
+    return std::sqrt(e / double(to - from));
+}
 
 }  // namespace midifiles

@@ -22,6 +22,8 @@
 
 namespace {
 
+using midifiles::rms;
+
 const char* const gmreset = "sysex F0 7E 7F 09 01 F7";
 
 struct fixture : testing::Test {
@@ -323,12 +325,6 @@ TEST_F(fixture, closereleasesthedeviceandtheoutputitopened) {
 void mix() {
     uint32_t bits = 0;
     plat::audio().status(0, bits);
-}
-
-double rms(const std::vector<int16_t>& s, size_t from) {
-    double e = 0;
-    for (size_t i = from; i < s.size(); i++) e += double(s[i]) * s[i];
-    return s.size() > from ? std::sqrt(e / double(s.size() - from)) : 0.0;
 }
 
 TEST_F(fixture, asecondofatuneisheardandpausesilencesit) {
