@@ -21,6 +21,7 @@ int tune = 10;
 int runningmilli;
 
 std::vector<tunerecord> tunes;
+int numtunes = 0;
 
 namespace {
 
@@ -138,7 +139,7 @@ void Music_CreatePort() {
 }  // namespace
 
 int readtunes(const char* name) {
-    tunes.clear();
+    freetunes();
     dirstack_push("routine");
     file f(plat::openfile(name, "rt"));
     std::string text;
@@ -166,6 +167,7 @@ int readtunes(const char* name) {
         tunes.push_back(parsetune(line, longfield));
         if (longfield) cut.field(n);
     }
+    numtunes = int(tunes.size());
     cut.report(name);
     return 1;
 }
@@ -181,10 +183,13 @@ int writetunes(const char* name) {
     return ok ? 1 : 0;
 }
 
-void freetunes() { tunes.clear(); }
+void freetunes() {
+    tunes.clear();
+    numtunes = 0;
+}
 
 void changesound(int index) {
-    if (!domusic || index < 0 || index >= int(tunes.size())) return;
+    if (!domusic || index < 0 || index >= numtunes || index >= int(tunes.size())) return;
     dirstack_push("sound");
     debugtrace("changing sound to %d", index);
     Music_PlayFile(tunes[size_t(index)].file.c_str(), tunerepeats);

@@ -19,8 +19,11 @@ constexpr int tunefieldmax = 31;  // characters of file and title
 constexpr int tunelinemax = 95;   // characters of a line
 constexpr int tunelinesmax = 1024;
 
-// The tune list; `tune` is the index of the current one.
+// The tune list and its count (kept equal by readtunes and freetunes; code
+// that changes the list sets the count too); `tune` is the index of the
+// current one.
 extern std::vector<tunerecord> tunes;
+extern int numtunes;
 
 // Reads the list from folder routine; 0 (an empty list) when the file is
 // missing. A line, a field or a list too long is cut, with one warning box.
@@ -28,6 +31,7 @@ int readtunes(const char* name);
 // Writes the list to folder routine, one "%s,%s,%d\n" line a tune, through a
 // temporary file; 0 when it cannot be written.
 int writetunes(const char* name);
+// Empties the list.
 void freetunes();
 
 // Plays tune index from its start, repeated 9999 times, when domusic is set

@@ -109,6 +109,7 @@ TEST_F(fixture, readtunestakeseachlineasitstands) {
         boxes.shown.clear();
         ASSERT_EQ(readtunes("tunes.txt"), 1) << c.name;
         ASSERT_EQ(tunes.size(), c.want.size()) << c.name;
+        EXPECT_EQ(numtunes, int(tunes.size())) << c.name;
         for (size_t i = 0; i < tunes.size(); i++) {
             EXPECT_EQ(tunes[i].file, c.want[i].file) << c.name << " " << i;
             EXPECT_EQ(tunes[i].title, c.want[i].title) << c.name << " " << i;
@@ -137,6 +138,7 @@ TEST_F(fixture, amissinglistisempty) {
     ASSERT_EQ(readtunes("tunes.txt"), 1);
     EXPECT_EQ(readtunes("other.txt"), 0);
     EXPECT_TRUE(tunes.empty());
+    EXPECT_EQ(numtunes, 0);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(dirstack_depth(), 0);
 }
