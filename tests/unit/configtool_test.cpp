@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "tests/support/testsupport.h"
+#include "tests/unit/ddcards.h"
 #include "tools/config/cfgdialogs.h"
 #include "tools/config/cfgtool.h"
 #include "tools/installer/toolconfig.h"
@@ -50,15 +51,6 @@ std::string config2(const std::map<std::string, int>& changed = {}) {
         out += std::string(name) + " " + std::to_string(c == changed.end() ? value : c->second) + "\n";
     }
     return out;
-}
-
-plat::dddriver card(int n, bool hw) {
-    plat::dddriver d;
-    d.primary = false;
-    d.guid.bytes[0] = static_cast<uint8_t>(n + 1);
-    d.description = "Card " + std::to_string(n);
-    d.hw3d = hw;
-    return d;
 }
 
 // An install folder whose name has a blank, registered as the installer

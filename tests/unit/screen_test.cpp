@@ -18,17 +18,9 @@
 #include "platform/window.h"
 #include "scene/lights.h"
 #include "tests/support/testsupport.h"
+#include "tests/unit/ddcards.h"
 
 namespace {
-
-plat::dddriver card(int n, bool hw = true) {
-    plat::dddriver d;
-    d.primary = false;
-    d.guid.bytes[0] = static_cast<uint8_t>(n + 1);
-    d.description = "Card " + std::to_string(n);
-    d.hw3d = hw;
-    return d;
-}
 
 struct screentest : ::testing::Test {
     plat::transcript_msgbox boxes;
