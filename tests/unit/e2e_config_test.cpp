@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/configvar.h"
+#include "engine/window.h"
 #include "platform/dialogbox.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -83,6 +84,7 @@ TEST(e2econfig, thegamestartedbysaveandplayrunswiththechoices) {
     EXPECT_EQ(screenw, 800);
     EXPECT_EQ(screenh, 600);
     g.stop();
+    releasedisplay();  // as the program does at its end: the full-screen surfaces go
     plat::changedir(start.c_str());
 }
 
