@@ -123,6 +123,10 @@ void sdlpump() {
             if (b >= 0) feed_mousebutton(b, e.type == SDL_MOUSEBUTTONDOWN);
             break;
         }
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            if (e.jbutton.which == joystick_sdlinstance()) feed_joybutton(e.jbutton.button, e.type == SDL_JOYBUTTONDOWN);
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_GAINED: postmessage(&w, wm_activateapp, 1, 0); break;
@@ -345,6 +349,7 @@ void pumpevents() {
 void feed_key(int scancode, bool down) { input_feedkey(scancode, down); }
 void feed_mousebutton(int button, bool down) { input_feedbutton(button, down); }
 void feed_mousemotion(int dx, int dy) { input_feedmotion(dx, dy); }
+void feed_joybutton(int button, bool down) { input_feedjoybutton(button, down); }
 
 void feed_mouseposition(int x, int y) {
     if (!mainwin) return;
