@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/msgbox.h"
+#include "platform/x11watch.h"
 
 namespace plat {
 namespace {
@@ -40,6 +41,7 @@ struct window {
     int reportedx = 0, reportedy = 0;
 
     ~window() {
+        if (displaylost()) return;  // the objects die with the connection
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (sdl) SDL_DestroyWindow(sdl);
@@ -101,9 +103,20 @@ void mousefromwindow(const window& w, int wx, int wy) {
     feed_mouseposition(x, y);
 }
 
+// A lost display ends the game as a close of its window would.
+void ondisplaylost(window& w) {
+    static bool told = false;
+    if (told) return;
+    told = true;
+    set_default_msgbox(nullptr);
+    screenbox.parent = nullptr;
+    postmessage(&w, wm_destroy, 0, 0);
+}
+
 void sdlpump() {
     if (!mainwin || !mainwin->sdl) return;
     window& w = *mainwin;
+    if (displaylost()) return ondisplaylost(w);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -167,6 +180,7 @@ bool opensdlwindow(window& w) {
     SDL_RenderClear(w.renderer);
     SDL_RenderPresent(w.renderer);
     SDL_ShowCursor(cursorcount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    watchdisplay(w.sdl);
     screenbox.parent = w.sdl;
     set_default_msgbox(&screenbox);
     return true;
@@ -368,7 +382,7 @@ void warpmouse(int x, int y) {
     window& w = *mainwin;
     x = std::clamp(x, 0, w.params.width - 1);
     y = std::clamp(y, 0, w.params.height - 1);
-    if (w.sdl) {
+    if (w.sdl && !displaylost()) {
         sdlpump();
         SDL_FRect r = framerectinwindow(w);
         float scale = r.w / w.params.width;
@@ -380,7 +394,7 @@ void warpmouse(int x, int y) {
 
 int showcursor(bool show) {
     cursorcount += show ? 1 : -1;
-    if (videoup) SDL_ShowCursor(cursorcount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    if (videoup && !displaylost()) SDL_ShowCursor(cursorcount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return cursorcount;
 }
 
@@ -412,7 +426,7 @@ void present(const uint16_t* pixels, int width, int height, int pitch, pixelform
     last.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int y = 0; y < height; y++)
         std::memcpy(&last.pixels[static_cast<size_t>(y) * width], pixels + static_cast<size_t>(y) * pitch, static_cast<size_t>(width) * 2);
-    if (mainwin && mainwin->renderer) showframe(*mainwin);
+    if (mainwin && mainwin->renderer && !displaylost()) showframe(*mainwin);
 }
 
 const frame& lastframe() { return last; }
