@@ -46,20 +46,30 @@ bool readu32(FILE* f, uint32_t* v) {
 // ---- TGA
 
 constexpr int tgaheadersize = 18;
+constexpr int tgatruecolour = 2;  // the one image type read: uncompressed true colour
+
+// Bytes between the header and the pixels: the image ID field, then the
+// colour map when the file has one.
+long tgaskip(const uint8_t* head) {
+    long skip = head[0];
+    if (head[1] != 0) skip += long(head[5] | head[6] << 8) * ((head[7] + 7) / 8);
+    return skip;
+}
 
 picture24* readtga(FILE* f, const char* name, int* width, int* height) {
     uint8_t head[tgaheadersize];
     if (std::fread(head, 1, sizeof head, f) != sizeof head) return nullptr;
     int w = head[12] | head[13] << 8, h = head[14] | head[15] << 8;
     int depth = head[16], origin = (head[17] >> 4) & 3;
-    if (depth != 24 && depth != 32) return nullptr;
+    if (head[2] != tgatruecolour || (depth != 24 && depth != 32)) return nullptr;
     if (origin == 1 || origin == 3) {
         warnbox("Error", "can't read '%s': right-to-left tga origin %d", name, origin);
         return nullptr;
     }
     size_t bpp = size_t(depth / 8), row = size_t(w) * bpp;
-    long length = filelength(f);
-    if (w < 1 || h < 1 || length < 0 || size_t(length) - tgaheadersize < row * size_t(h)) return nullptr;
+    long length = filelength(f), start = tgaheadersize + tgaskip(head);
+    if (w < 1 || h < 1 || length < start || size_t(length - start) < row * size_t(h)) return nullptr;
+    if (std::fseek(f, start, SEEK_SET) != 0) return nullptr;
 
     picture24* pixels = newpicture(w, h);
     std::vector<uint8_t> line(row);

@@ -69,6 +69,54 @@ TEST_F(imagefile, tga_origins_and_depths) {
     }
 }
 
+// The image ID field and a colour map come before the pixels and are skipped.
+TEST_F(imagefile, tga_id_field_and_colour_map_are_skipped) {
+    struct layout {
+        const char* what;
+        int idlength, maptype, maplength, mapbits;
+    } layouts[] = {
+        {"ID field", 12, 0, 0, 0},
+        {"ID field of 255 bytes", 255, 0, 0, 0},
+        {"colour map of 24-bit entries", 0, 1, 4, 24},
+        {"ID and a colour map of 15-bit entries", 5, 1, 3, 15},
+        {"colour map length without a map", 0, 0, 9, 24},
+    };
+    bytes plain = tgafile(3, 2, 24, 0x20);
+    for (const layout& l : layouts) {
+        SCOPED_TRACE(l.what);
+        bytes b = plain;
+        b[0] = uint8_t(l.idlength);
+        b[1] = uint8_t(l.maptype);
+        b[5] = uint8_t(l.maplength);
+        b[7] = uint8_t(l.mapbits);
+        size_t skip = size_t(l.idlength) + (l.maptype ? size_t(l.maplength) * size_t((l.mapbits + 7) / 8) : 0);
+        b.insert(b.begin() + 18, skip, 0xEE);
+        write("id.tga", b);
+        int w = 0, h = 0;
+        write("plain.tga", plain);
+        EXPECT_EQ(read("id.tga", &w, &h), read("plain.tga"));
+        EXPECT_EQ(w, 3);
+        EXPECT_EQ(h, 2);
+        // The same file one byte short of its last pixel.
+        b.pop_back();
+        write("id.tga", b);
+        EXPECT_TRUE(read("id.tga").empty());
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Only uncompressed true colour is read; the others are refused as another
+// depth is.
+TEST_F(imagefile, tga_image_types_other_than_true_colour_are_refused) {
+    for (int type : {0, 1, 3, 9, 10, 11, 32, 33}) {
+        bytes b = tgafile(2, 2, 24, 0);
+        b[2] = uint8_t(type);
+        write("type.tga", b);
+        EXPECT_TRUE(read("type.tga").empty()) << "type " << type;
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(imagefile, tga_that_is_not_read) {
     write("d16.tga", tgafile(2, 2, 16, 0));
     EXPECT_TRUE(read("d16.tga").empty());
