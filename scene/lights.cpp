@@ -4,6 +4,7 @@
 
 #include "engine/window.h"
 #include "game/configvars.h"
+#include "scene/scenedraw.h"
 #include "scene/tree.h"
 
 dirlight dirlights[maxdirlights];
@@ -49,7 +50,9 @@ void releaselight(const tree* t) {
         if (dirlights[k].owner == t) dirlights[k].owner = nullptr;
 }
 
+// The camera in use goes with its node, as a target does.
 void releasecamera(const tree* t) {
+    if (camnode == t) camnode = nullptr;
     int n = std::clamp(nlwscams, 0, maxlwscams);
     int kept = 0;
     for (int k = 0; k < n; k++)
