@@ -29,6 +29,7 @@ extern mat34 halfanglemat;  // inverse rotation by half the camera angles
 extern int drawpass;     // 1 or 2
 extern int camspace;     // set while a Cammat subtree is drawn
 extern tree* drawnode;   // the node whose body is being drawn
+extern int nodepthscale; // set by setcamera when zbscale of the state is 0: no 3D this frame
 
 // Light directions in the space of the node being prelit.
 extern vec lightdirs[maxdirlights];
