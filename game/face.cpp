@@ -8,6 +8,10 @@
 #include "scene/body.h"
 #include "scene/tree.h"
 
+// Configuration variables (rows of the game's table).
+int curfacerot;
+float offu = 0.5f, offv = 0.5f;
+
 namespace {
 
 constexpr int maxheaduvs = 100;

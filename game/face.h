@@ -4,3 +4,7 @@
 // Turns the head's texture coordinates by curfacerot degrees about
 // (offu, offv), always from the unturned coordinates of the body type.
 void rotatefaceuvs();
+
+// Configuration variables (rows of the game's table).
+extern int curfacerot;
+extern float offu, offv;

@@ -17,13 +17,15 @@
 #include "engine/tokens.h"
 #include "engine/trace.h"
 #include "engine/window.h"
-#include "game/configvars.h"
 #include "scene/body.h"
 #include "scene/imagefile.h"
 #include "scene/lwooverride.h"
 #include "scene/pixconv.h"
 #include "scene/sequence.h"
 #include "scene/tree.h"
+
+// Configuration variables (rows of the game's table).
+int shadowred = 130, shadowgreen = 173, shadowblue = 201, shadowxpar = 50;
 
 int lwslights = 0;
 lwsitem lwsitems[maxlwsitems];
