@@ -4,6 +4,7 @@
 # with status 0.
 set -u
 build=$1
+here=$(cd "$(dirname "$0")" && pwd)
 for tool in Xvfb xwininfo; do
   command -v $tool >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)"; exit 1; }
 done
@@ -19,14 +20,11 @@ exec 3>&-
 for i in $(seq 1 100); do [ -s "$tmp/displayfd" ] && break; sleep 0.1; done
 [ -s "$tmp/displayfd" ] || { cat "$tmp/xvfb.txt"; echo "Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -n1 "$tmp/displayfd")
+source "$here/waitwindow.sh"
 cd "$build" || exit 1
 ./dorn.exe >"$tmp/out.txt" 2>&1 & pid=$!
 found=0
-for i in $(seq 1 150); do
-  if xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\""; then found=1; break; fi
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.1
-done
+waitwindow "$title" $pid && found=1
 sleep 1  # a few frames drawn
 kill $xpid; wait $xpid 2>/dev/null; xpid=
 wait $pid; rc=$?

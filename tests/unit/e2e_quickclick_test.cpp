@@ -3,36 +3,14 @@
 // and back.
 #include <gtest/gtest.h>
 
-#include "game/screen.h"
-#include "game/states.h"
 #include "tests/e2e/runner.h"
 
 namespace {
 
-struct quickclicks : testing::Test {
+TEST(quickclicks, leadtothebuttonsstates) {
     e2e::game g;
-
-    void SetUp() override {
-        g.copyalldata();
-        g.start();
-    }
-    void waitfor(int s, int limit = 400) {
-        ASSERT_TRUE(g.rununtil(s, limit)) << "state " << s << " not entered";
-        g.run(limit, [](int) { return screenphase != phase_interactive; });
-        ASSERT_EQ(screenphase, phase_interactive) << "state " << s;
-        g.run(2);
-    }
-    // Presses and releases on the object within one frame.
-    bool tap(const char* object) {
-        int x = 0, y = 0;
-        if (!e2e::screenpos(object, &x, &y)) return false;
-        g.click(g.frame() + 2, x, y, 0, 0);
-        g.run(5);
-        return true;
-    }
-};
-
-TEST_F(quickclicks, leadtothebuttonsstates) {
+    g.copyalldata();
+    g.start();
     struct step {
         const char* button;
         int from, to;
@@ -43,9 +21,9 @@ TEST_F(quickclicks, leadtothebuttonsstates) {
         {"butbka.lwo", 15, 0},
     };
     for (const step& s : steps) {
-        waitfor(s.from);
+        ASSERT_TRUE(g.rununtilinteractive(s.from)) << "screen " << s.from;
         int before = g.frame();
-        ASSERT_TRUE(tap(s.button)) << s.button;
+        ASSERT_TRUE(g.clickon(s.button, 0)) << s.button;
         ASSERT_TRUE(g.rununtil(s.to, 300)) << s.button << " on screen " << s.from;
         EXPECT_GT(g.enteredat(s.to), before);
     }
