@@ -3,12 +3,14 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 namespace plat {
 namespace {
 
 Display* watched = nullptr;
 bool lost = false;
+bool endatonce = false;
 XIOErrorHandler previous = nullptr;
 
 // Returning hands the error to the display's exit handler.
@@ -17,11 +19,14 @@ int onioerror(Display* d) {
     return 0;
 }
 
-void onioexit(Display*, void*) { lost = true; }
+void onioexit(Display*, void*) {
+    lost = true;
+    if (endatonce) _exit(0);
+}
 
 }  // namespace
 
-void watchdisplay(void* sdlwindow) {
+void watchdisplay(void* sdlwindow, bool atonce) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlwindow), &info) || info.subsystem != SDL_SYSWM_X11) return;
@@ -29,6 +34,7 @@ void watchdisplay(void* sdlwindow) {
     if (!d || d == watched) return;
     watched = d;
     lost = false;
+    endatonce = atonce;
     XIOErrorHandler old = XSetIOErrorHandler(onioerror);
     if (old != onioerror) previous = old;
     XSetIOErrorExitHandler(d, onioexit, nullptr);

@@ -7,8 +7,10 @@
 namespace plat {
 
 // Watches the display connection of an SDL window (nothing for other video
-// drivers).
-void watchdisplay(void* sdlwindow);
+// drivers). With endatonce (OpenGL draws on the display, and does not
+// survive a failed call) the process ends there with status 0: player
+// files are only ever replaced whole, so none is left half-written.
+void watchdisplay(void* sdlwindow, bool endatonce);
 bool displaylost();
 
 }  // namespace plat

@@ -216,6 +216,28 @@ TEST_F(screentest, engineinitrunsthesoftwarepath) {
     }
 }
 
+uint64_t twogigahertz() { return plat::micros() * 2000; }
+uint64_t fourgigahertz() { return plat::micros() * 4000; }
+
+// Start-up does not wait for the processor clock: it is measured at the
+// first question and kept.
+TEST_F(screentest, cpuclockismeasuredwhenfirstaskedandkept) {
+    setcpucounter(twogigahertz);
+    xres = 640;
+    yres = 480;
+    uint64_t before = clk.now;
+    engineinit();
+    EXPECT_LT(clk.now - before, cpumeasuremicros);
+    before = clk.now;
+    EXPECT_EQ(getcpumhz(), 2000);
+    EXPECT_GE(clk.now - before, cpumeasuremicros);
+    setcpucounter(fourgigahertz);
+    before = clk.now;
+    EXPECT_EQ(getcpumhz(), 2000);
+    EXPECT_EQ(clk.now, before);
+    setcpucounter(nullptr);
+}
+
 TEST_F(screentest, nofittingmodeisfatal) {
     xres = 1600;
     yres = 1200;
