@@ -32,6 +32,10 @@ struct windowclass {
 };
 std::vector<windowclass> classes;
 
+// The presenter of a window whose display was lost: its SDL objects die
+// with the connection, so it is kept rather than freed.
+presenter* abandoned = nullptr;
+
 struct window {
     windowparams params;
     windowproc_fn proc = nullptr;
@@ -42,7 +46,7 @@ struct window {
 
     ~window() {
         if (displaylost()) {
-            shows.release();  // its objects die with the connection
+            abandoned = shows.release();
             return;
         }
         shows.reset();
