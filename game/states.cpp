@@ -2,6 +2,8 @@
 
 #include "engine/input.h"
 #include "game/configvars.h"
+#include "game/costume.h"
+#include "game/crskater.h"
 #include "game/screenstates.h"
 #include "scene/lod.h"
 #include "scene/scenedraw.h"
@@ -91,5 +93,5 @@ void loadanimdata() {
     camdetached = 1;
     // The program count = loadseqlist("seqlist.seq") comes here with the moves module.
     readlod();
-    // savedefaultcolors() comes here with the costume module.
+    savedefaultcolors();
 }
