@@ -131,7 +131,7 @@ void scanface() {
     plat::scanner_backend& scanner = plat::scanner();
     std::vector<uint8_t> dib;
     std::string error;
-    bool got = scanner.available() && scanner.acquire(dib, error);
+    bool got = scanner.available() && scanner.acquire(dib, error, xres, yres);
     if (!got) debugtrace("scan: %s", error.c_str());
     freefacepicture();
     if (got) takedib(dib);

@@ -4,6 +4,8 @@
 #include <sane/saneopts.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -109,6 +111,52 @@ void setwholearea(SANE_Handle h) {
     }
 }
 
+double optionvalue(SANE_Handle h, const char* name, const SANE_Option_Descriptor** out) {
+    int i = findoption(h, name, out);
+    SANE_Word w = 0;
+    if (i < 0 || (*out)->size != sizeof(SANE_Word) ||
+        sane_control_option(h, i, SANE_ACTION_GET_VALUE, &w, nullptr) != SANE_STATUS_GOOD)
+        return -1;
+    return (*out)->type == SANE_TYPE_FIXED ? SANE_UNFIX(w) : double(w);
+}
+
+// The highest resolution at which the scan area fits in maxwidth x maxheight.
+void fitresolution(SANE_Handle h, int maxwidth, int maxheight) {
+    if (maxwidth <= 0 || maxheight <= 0) return;
+    const SANE_Option_Descriptor* d = nullptr;
+    double x0 = optionvalue(h, SANE_NAME_SCAN_TL_X, &d), x1 = optionvalue(h, SANE_NAME_SCAN_BR_X, &d);
+    double y0 = optionvalue(h, SANE_NAME_SCAN_TL_Y, &d), y1 = optionvalue(h, SANE_NAME_SCAN_BR_Y, &d);
+    if (!d || d->unit != SANE_UNIT_MM || x1 <= x0 || y1 <= y0) return;
+    double dpi = std::min(maxwidth / ((x1 - x0) / 25.4), maxheight / ((y1 - y0) / 25.4));
+    int i = findoption(h, SANE_NAME_SCAN_RESOLUTION, &d);
+    if (i < 0 || (d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED)) return;
+    bool fixed = d->type == SANE_TYPE_FIXED;
+    auto tovalue = [fixed](SANE_Word w) { return fixed ? SANE_UNFIX(w) : double(w); };
+    SANE_Word pick = 0;
+    if (d->constraint_type == SANE_CONSTRAINT_RANGE) {
+        const SANE_Range* r = d->constraint.range;
+        double lo = tovalue(r->min), hi = tovalue(r->max), quant = r->quant ? tovalue(r->quant) : 0;
+        double v = std::clamp(dpi, lo, hi);
+        if (quant > 0) v = std::max(lo, lo + std::floor((v - lo) / quant) * quant);
+        pick = fixed ? SANE_FIX(v) : SANE_Word(v);
+    } else if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST) {
+        const SANE_Word* list = d->constraint.word_list;
+        double best = -1, least = -1;
+        for (SANE_Int k = 1; k <= list[0]; k++) {
+            double v = tovalue(list[k]);
+            if (v <= dpi && v > best) best = v, pick = list[k];
+            if (least < 0 || v < least) least = v;
+        }
+        if (best < 0) {
+            if (least < 0) return;
+            pick = fixed ? SANE_FIX(least) : SANE_Word(least);
+        }
+    } else {
+        return;
+    }
+    setword(h, SANE_NAME_SCAN_RESOLUTION, pick);
+}
+
 // One frame's samples, 8 bits each.
 bool readframe(SANE_Handle h, const SANE_Parameters& p, std::vector<uint8_t>& out, std::string& error) {
     std::vector<uint8_t> raw;
@@ -145,7 +193,7 @@ struct sane_scanner final : scanner_backend {
         return sane.ok && !devicename().empty();
     }
 
-    bool acquire(std::vector<uint8_t>& dib, std::string& error) override {
+    bool acquire(std::vector<uint8_t>& dib, std::string& error, int maxwidth, int maxheight) override {
         saneuse sane;
         if (!sane.ok) return fault(error, "SANE cannot start");
         std::string name = devicename();
@@ -157,6 +205,7 @@ struct sane_scanner final : scanner_backend {
         setcolour(raw);
         seteight(raw);
         setwholearea(raw);
+        fitresolution(raw, maxwidth, maxheight);
         setword(raw, SANE_NAME_PREVIEW, SANE_FALSE);
 
         int width = 0, height = 0;
@@ -245,7 +294,7 @@ std::vector<uint8_t> packdib(int width, int height, int bits, const uint8_t* row
     return dib;
 }
 
-bool scripted_scanner::acquire(std::vector<uint8_t>& dib, std::string& error) {
+bool scripted_scanner::acquire(std::vector<uint8_t>& dib, std::string& error, int, int) {
     scans++;
     if (!present || fail || picture.empty()) {
         error = "the scripted scanner gives nothing";

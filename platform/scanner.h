@@ -1,6 +1,7 @@
 // Scanning one picture. The real backend is SANE: the device named by
 // DORN_SCANNER, else the first one SANE lists, scanned in colour at 8 bits
-// a channel over its whole area. Tests install a scripted scanner, or point
+// a channel over its whole area, at the highest resolution at which that
+// fits the size asked for. Tests install a scripted scanner, or point
 // SANE_CONFIG_DIR at a folder that enables SANE's own test device.
 #pragma once
 #include <cstdint>
@@ -22,9 +23,10 @@ struct scanner_backend {
     virtual ~scanner_backend() = default;
     // Whether a scanner is there to be used.
     virtual bool available() = 0;
-    // Scans one picture into a packed bitmap; false when nothing was
+    // Scans one picture into a packed bitmap, at most maxwidth x maxheight
+    // where the device allows (0: any size); false when nothing was
     // acquired (the reason in error).
-    virtual bool acquire(std::vector<uint8_t>& dib, std::string& error) = 0;
+    virtual bool acquire(std::vector<uint8_t>& dib, std::string& error, int maxwidth, int maxheight) = 0;
 };
 
 // Gives the bitmap set by the test (none: not available).
@@ -34,7 +36,7 @@ struct scripted_scanner final : scanner_backend {
     std::vector<uint8_t> picture;
     int scans = 0;
     bool available() override { return present; }
-    bool acquire(std::vector<uint8_t>& dib, std::string& error) override;
+    bool acquire(std::vector<uint8_t>& dib, std::string& error, int maxwidth, int maxheight) override;
 };
 
 // nullptr restores the SANE backend.
