@@ -7,8 +7,11 @@
 #include "engine/screen.h"
 #include "engine/texture.h"
 #include "engine/window.h"
-#include "game/configvars.h"
-#include "scene/body.h"
+#include "engine/bodyrec.h"
+
+// Configuration variables (rows of the game's table).
+int usealphacutoff = 1, alphacutoff = 9;
+int onebitalpha = 1;
 
 uint32_t clearcolour3d = 0x0011113E;
 

@@ -31,3 +31,7 @@ int is3dsetup();
 // The device offers pixel1555 textures and 1bitalpha allows them.
 int gethas1555();
 int gethas4444();
+
+// Configuration variables (rows of the game's table).
+extern int usealphacutoff, alphacutoff;
+extern int onebitalpha;  // "1bitalpha", and "colorkey" inverted

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/screen.h"
-#include "game/configvars.h"
 
 // ---- the 2D target
 

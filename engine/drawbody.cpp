@@ -7,9 +7,10 @@
 #include "engine/raster.h"
 #include "engine/screen.h"
 #include "engine/window.h"
-#include "game/configvars.h"
-#include "scene/scenedraw.h"
-#include "scene/tree.h"
+#include "engine/drawnode.h"
+
+// Configuration variables (rows of the game's table).
+int showdrawpass1 = 1, uselighting = 1, doshadows = 1, disabletrans;
 
 int zclear = 1;
 const mat34 shadowmat = {{1, 1, 0, 0, 0, 0, 0, 0.15f, 0, 0, 1, 0}};
@@ -209,7 +210,7 @@ clipnode* cutopen(clipnode* ring)
 // Pass 1, or pass 2 when pass 1 is off: once a frame.
 bool vertexpass() { return drawpass == 1 || (drawpass == 2 && !showdrawpass1); }
 
-int groupopacity(const mat& m, const tree* t)
+int groupopacity(const mat& m, const drawable* t)
 {
     // The product is exact in double and rounds to the float product; kept
     // in range (a wild opacity is merely very opaque or transparent).
@@ -236,7 +237,7 @@ int swmode(const mat& m, int opacity)
     return mode;
 }
 
-void spheremapgroup(body* b, int frame, const group& g, const tree* t)
+void spheremapgroup(body* b, int frame, const group& g, const drawable* t)
 {
     mat34 m;
     matmul(halfanglemat, t->lightmat, m);
@@ -247,7 +248,7 @@ void spheremapgroup(body* b, int frame, const group& g, const tree* t)
 template <typename facefn>
 void drawgroupssw(body* b, int frame, bool once, facefn drawface)
 {
-    const tree* t = drawnode;
+    const drawable* t = drawnode;
     for (int gi = 0; gi < b->ngroup; gi++) {
         const group& g = b->groups[gi];
         mat& m = b->mats[g.matidx];
@@ -308,7 +309,7 @@ void appendtriangle(tlbatchstate& s, const tlsource& src, int32_t a, int32_t b, 
 }
 
 // The Direct3D decisions for one group: false skips it.
-bool tlgroup(mat& m, const tree* t, uint32_t& alpha)
+bool tlgroup(mat& m, const drawable* t, uint32_t& alpha)
 {
     int opacity = groupopacity(m, t);
     if (opacity <= 3)
@@ -355,7 +356,7 @@ int beginframe()
 
 void drawbody(int b)
 {
-    tree* t = drawnode;
+    drawable* t = drawnode;
     if (b < 0 || b >= maxbodies || !t)
         return;
     body* bd = &bodies[b];
@@ -408,7 +409,7 @@ int drawbodysw(body* b, int frame, uint16_t* draw, uint16_t* zbuffer, int width,
 {
     if (!draw || !zbuffer)
         return 0;
-    tree* t = drawnode;
+    drawable* t = drawnode;
     if (b->nvert <= 0)
         return 1;
     const float hw = static_cast<float>(width / 2), hh = static_cast<float>(height / 2);
@@ -428,7 +429,7 @@ int drawbodyswclip(body* b, int frame, uint16_t* draw, uint16_t* zbuffer, int wi
 {
     if (!draw || !zbuffer)
         return 0;
-    tree* t = drawnode;
+    drawable* t = drawnode;
     if (b->nvert <= 0)
         return 1;
     const float hw = static_cast<float>(width / 2), hh = static_cast<float>(height / 2);
@@ -468,7 +469,7 @@ int drawbodyswclip(body* b, int frame, uint16_t* draw, uint16_t* zbuffer, int wi
 
 int drawbody3d(body* b, int frame, int width, int height, int lighting)
 {
-    tree* t = drawnode;
+    drawable* t = drawnode;
     if (!t->colours)
         errorbox("err", "no colorverts");
     if (b->nvert <= 0)
@@ -688,7 +689,7 @@ clipnode* clip_triangletl(const face* f, clippool* pool, int orcode)
 
 void bonetransformverts(const vec* src, vec* dst, int n)
 {
-    const tree* t = drawnode;
+    const drawable* t = drawnode;
     if (t->hasbones && t->bonemats) {
         for (int i = 0; i < n; i++) {
             const mat34* m = t->bonemats[i];

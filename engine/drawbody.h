@@ -8,7 +8,7 @@
 
 #include "engine/d3d.h"  // tlvertex
 #include "engine/mathlib.h"
-#include "scene/body.h"
+#include "engine/bodyrec.h"
 
 // While set, beginframe clears the software z-buffer (the movie screens
 // lower it while they run).
@@ -93,3 +93,6 @@ clipnode* clip_triangletl(const face* f, clippool* pool, int orcode);
 void bonetransformverts(const vec* src, vec* dst, int n);
 // Sphere-map texels: 0.5 * (m n) + 0.5 for x and y.
 void spheremapuv(const mat34& m, const vec* normals, texel* uv, int n);
+
+// Configuration variables (rows of the game's table).
+extern int showdrawpass1, uselighting, doshadows, disabletrans;

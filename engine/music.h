@@ -10,3 +10,8 @@ int Music_Init();
 void Music_Pause();
 void Music_Resume();
 void Music_Close();
+
+// Configuration variables (rows of the game's table).
+extern int domusic;
+extern int tune;          // the current tune
+extern int runningmilli;  // "running milli": the tune's position

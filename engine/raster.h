@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/mathlib.h"  // vec
-#include "scene/body.h"      // texel, face, mat
+#include "engine/bodyrec.h"  // texel, face, mat
 
 // Arms the rasterizer for one body. Vertices are projected (x', y', w), x'
 // and y' in pixels about the screen centre, w = 1 / camera depth; vertex,

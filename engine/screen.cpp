@@ -16,13 +16,15 @@
 #include "engine/memory.h"
 #include "engine/texture.h"
 #include "engine/window.h"
-#include "game/configvars.h"
-#include "game/states.h"
 #include "platform/ddraw.h"
 #include "platform/devicedialog.h"
 #include "platform/window.h"
-#include "scene/body.h"
-#include "scene/lights.h"
+#include "engine/bodyrec.h"
+
+// Configuration variables (rows of the game's table).
+int xres = 640, yres = 480;
+int bitmode;
+int usegdi, usedialog, selected, usesysmembuffer;
 
 uint16_t* drawbuffer = nullptr;
 int src16pitch = 0;
@@ -118,6 +120,16 @@ void devicedialog() {
 
 // ---- start-up
 
+namespace {
+void (*animdatahook)() = nullptr;
+void (*afterinputhook)() = nullptr;
+}  // namespace
+
+void setenginestart(void (*animdata)(), void (*afterinput)()) {
+    animdatahook = animdata;
+    afterinputhook = afterinput;
+}
+
 void engineinit() {
     pumpmessages();
     if (!usegdi) devicecount = enumdevices(1);
@@ -125,7 +137,7 @@ void engineinit() {
     // A device index from the configuration files may name a device that is not there.
     if (selected < 0 || selected >= std::max(devicecount, 1)) selected = 0;
 
-    loadanimdata();
+    if (animdatahook) animdatahook();
     cpumhz = measurecpumhz();
 
     if (!initgraphics(selected, 1)) errorbox("Error", "Engine Init Fail");
@@ -150,11 +162,7 @@ void engineinit() {
 
     if (!InitWinput()) errorbox("Error", "InitWinput() Failed!");
 
-    // The move list, the skirt's alpha and the pitch null's MorphY flag belong
-    // here, after input: their modules are not in the engine yet.
-
-    nlwscams = 0;
-    markbodies();
+    if (afterinputhook) afterinputhook();
 }
 
 int enumdevices(int first) {

@@ -48,6 +48,11 @@ extern dialogmode dialogmodes[dialogmodecount];
 
 // Start-up and shutdown.
 void engineinit();
+// The upper layers' steps of engineinit, installed at start-up: animdata
+// after the device choice (the start-up animation data), afterinput last,
+// after input (the move list, the scene's camera list and body mark).
+// Null skips a step.
+void setenginestart(void (*animdata)(), void (*afterinput)());
 int enumdevices(int first);
 int initgraphics(int device, int fullscreen);
 int initdirectdraw(int device, int fullscreen);
@@ -98,3 +103,8 @@ int getcpumhz();
 
 // For tests: forgets every device, mode, surface and the log file.
 void screenreset();
+
+// Configuration variables (rows of the game's table).
+extern int xres, yres;  // screen size
+extern int bitmode;  // 0 pixel555, 1 pixel565
+extern int usegdi, usedialog, selected, usesysmembuffer;

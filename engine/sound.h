@@ -11,3 +11,6 @@ void Sound_Play(int soundid);
 void Sound_Reap();
 // 1 when everything was released, 0 when a buffer still had references.
 int Sound_Close();
+
+// Configuration variables (rows of the game's table).
+extern int dosound;

@@ -7,9 +7,8 @@
 #include "engine/d3d.h"
 #include "engine/screen.h"
 #include "engine/window.h"
-#include "game/configvars.h"
 #include "platform/ddraw.h"
-#include "scene/body.h"
+#include "engine/bodyrec.h"
 
 namespace {
 

@@ -11,11 +11,14 @@
 #include "engine/screen.h"
 #include "engine/timing.h"
 #include "engine/trace.h"
-#include "game/configvars.h"
-#include "game/gamemain.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
+
+// Configuration variables (rows of the game's table).
+int globalmx, globalmy;
+
+int mousex = -1, mousey = 0;
 
 namespace {
 

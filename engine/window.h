@@ -75,3 +75,10 @@ void setwndword(uint32_t value);
 uint32_t getwndword();
 int getwndflag();
 void emptyproc();
+
+// Configuration variables (rows of the game's table).
+extern int globalmx, globalmy;  // the game's mouse position
+
+// The position the game's mouse reader (getmousepos) accumulates, kept here
+// for centremouse (x is -1 before the first read).
+extern int mousex, mousey;

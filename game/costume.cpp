@@ -19,6 +19,18 @@
 #include "scene/pixconv.h"
 #include "scene/tree.h"
 
+// Configuration variables (rows of the game's table).
+uint8_t skinred, skingreen, skinblue, hairred, hairgreen, hairblue;
+int curcost;
+int cropsx0, cropsy0, cropsx1 = 127, cropsy1 = 127, cropdx0, cropdy0, cropdx1, cropdy1, cropx, cropy;
+int restpage2 = 1;
+float skirtscale0x, skirtscale0y, skirtscale0z, skirtscale1x, skirtscale1y, skirtscale1z, skirtscale2x, skirtscale2y,
+    skirtscale2z, skirtscale3x, skirtscale3y, skirtscale3z;
+float skirtoffset0x, skirtoffset0y, skirtoffset0z, skirtoffset1x, skirtoffset1y, skirtoffset1z, skirtoffset2x,
+    skirtoffset2y, skirtoffset2z, skirtoffset3x, skirtoffset3y, skirtoffset3z;
+float bodyscale0x, bodyscale0y, bodyscale0z, bodyscale1x, bodyscale1y, bodyscale1z, bodyscale2x, bodyscale2y,
+    bodyscale2z, bodyscale3x, bodyscale3y, bodyscale3z;
+
 int bodytype = 0;
 int bodyids[numbodytypes] = {-1, -1, -1, -1};
 int facetexcountdown = 0;

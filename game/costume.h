@@ -94,3 +94,18 @@ void but_leot(int mousebuttons, tree* t);
 void but_acess(int mousebuttons, tree* t);
 void but_skate(int mousebuttons, tree* t);
 void but_body(int mousebuttons, tree* t);
+
+// Configuration variables (rows of the game's table): the skin and hair
+// colours, the last costume choice, the crop rectangle of the face in 1/128
+// units, the eyedropper's area on the screen (640 x 480 units) and its last
+// texel, the rest pose of the create-skater screen.
+extern uint8_t skinred, skingreen, skinblue, hairred, hairgreen, hairblue;
+extern int curcost;
+extern int cropsx0, cropsy0, cropsx1, cropsy1, cropdx0, cropdy0, cropdx1, cropdy1, cropx, cropy;
+extern int restpage2;
+extern float skirtscale0x, skirtscale0y, skirtscale0z, skirtscale1x, skirtscale1y, skirtscale1z, skirtscale2x,
+    skirtscale2y, skirtscale2z, skirtscale3x, skirtscale3y, skirtscale3z;
+extern float skirtoffset0x, skirtoffset0y, skirtoffset0z, skirtoffset1x, skirtoffset1y, skirtoffset1z,
+    skirtoffset2x, skirtoffset2y, skirtoffset2z, skirtoffset3x, skirtoffset3y, skirtoffset3z;
+extern float bodyscale0x, bodyscale0y, bodyscale0z, bodyscale1x, bodyscale1y, bodyscale1z, bodyscale2x,
+    bodyscale2y, bodyscale2z, bodyscale3x, bodyscale3y, bodyscale3z;

@@ -13,6 +13,10 @@
 #include "scene/sequence.h"
 #include "scene/tree.h"
 
+// Configuration variables (rows of the game's table).
+int enabledebprint;
+int play, step, seqnum;
+
 int debugvarson = 0;
 int debugvarsel = 0;
 int debugvarphase = 0;

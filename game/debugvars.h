@@ -17,3 +17,7 @@ extern int debugvarphase;
 
 // The text of one row as the overlay shows it (without the marker).
 void debugvartext(int row, char* out, int size);
+
+// Configuration variables (rows of the game's table).
+extern int enabledebprint;
+extern int play, step, seqnum;  // debuganim's controls

@@ -20,10 +20,17 @@
 #include "platform/scanner.h"
 #include "scene/body.h"
 #include "scene/imagefile.h"
+#include "scene/jpeg.h"
 #include "scene/tree.h"
 
 rgbimage facepicture{};
 rgbimage facetexpicture{};
+
+// Configuration variables (rows of the game's table).
+int curfacerot;
+float offu = 0.5f, offv = 0.5f;
+float cropratx = 1.0f, cropraty = -1.0f;
+float movebutcentx, movebutcenty, movebutratx, movebutraty;
 
 namespace {
 
@@ -97,12 +104,13 @@ bool hasext(const std::string& name, const char* ext) {
 void readfacefile(const std::string& name) {
     int w = 0, h = 0;
     picture24* pixels = nullptr;
-    if (hasext(name, ".tga")) {
+    if (hasext(name, ".jpg")) {
+        // The reader says what went wrong.
+        pixels = readjpeg(name.c_str(), &w, &h, 0);
+        if (pixels) swaprb(pixels, w, h);
+    } else {
         pixels = readtgafile(name.c_str(), &w, &h);
         if (!pixels) warnbox("Error", "can't read the face picture %s", name.c_str());
-    } else {
-        // JPEG (the reader says what went wrong) or whatever readimage takes.
-        pixels = readimage(name.c_str(), &w, &h);
     }
     if (!pixels) return;
     freefacepicture();

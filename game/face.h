@@ -47,3 +47,12 @@ void but_move(int mousebuttons, tree* t);
 void rotatefaceuvs();
 void but_rotleft(int mousebuttons, tree* t);
 void but_rotright(int mousebuttons, tree* t);
+
+
+// Configuration variables (rows of the game's table): the head's rotation,
+// its centre, and how crop units, handle offsets and the mouse map onto
+// each other.
+extern int curfacerot;
+extern float offu, offv;
+extern float cropratx, cropraty;
+extern float movebutcentx, movebutcenty, movebutratx, movebutraty;

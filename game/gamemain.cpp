@@ -33,13 +33,20 @@
 #include "scene/lod.h"
 #include "scene/lwooverride.h"
 
+// Configuration variables (rows of the game's table).
+int globalkey;
+int compspeed, autospeed, fpswanted = 30;
+float fps1, fps2, fpshigh;
+int microsec1, waitmicrosec, microsec2;
+int globalmx640, globalmy480, mouseidle;
+int tourneyrounds;
+
 int cursorsprite = 9;
 int drawcursor = 0;
 std::string hovertext;
 int ratenum = 1, rateden = 1;
 float timescale = 1.0f;
 int paused = 0;
-int mousex = -1, mousey = 0;
 
 namespace {
 

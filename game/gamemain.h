@@ -19,8 +19,6 @@ extern std::string hovertext;
 // animation time factor of time-based motion.
 extern int ratenum, rateden;
 extern float timescale;
-// The position getmousepos keeps (x is -1 before the first call).
-extern int mousex, mousey;
 
 // The frame loop split into callable parts, for the headless tests.
 // gamestartup runs the start-up steps; it returns 0 when the first message
@@ -44,3 +42,11 @@ extern int paused;
 // The speed class steps of one frame, on their own for the tests.
 void autospeedstep();
 void applyspeedclass();
+
+// Configuration variables (rows of the game's table).
+extern int globalkey;
+extern int compspeed, autospeed, fpswanted;
+extern float fps1, fps2, fpshigh;
+extern int microsec1, waitmicrosec, microsec2;
+extern int globalmx640, globalmy480, mouseidle;
+extern int tourneyrounds;

@@ -26,6 +26,11 @@
 #include "scene/texmovie.h"
 #include "scene/tree.h"
 
+// Configuration variables (rows of the game's table).
+int fpsmovie = 15;
+int roundnum;
+int compete, rinknum;
+
 menumovieclock menumovie;
 std::string playername;
 int printformat = 0;

@@ -57,3 +57,8 @@ void options_drawcaret(int on);
 void options_namekey();
 void options_showprintformat();
 void options_showdetail(int level);
+
+// Configuration variables (rows of the game's table).
+extern int fpsmovie;  // menu texture movie rate
+extern int roundnum;  // "round"
+extern int compete, rinknum;

@@ -26,6 +26,10 @@
 #include "scene/tree.h"
 #include "scene/texmovie.h"
 
+// Configuration variables (rows of the game's table).
+int hoverstart = 15, hoverfinish = 120;
+int stframe, endframe, curframe;
+
 tree* screenscene = nullptr;
 int screenphase = phase_intro;
 int screentarget = -1;

@@ -61,3 +61,7 @@ void waitlastsound();
 // What waitlastsound asks: 1 while the last played sound still plays.
 // Until the sound module reports it, nothing counts as playing.
 extern int (*lastsoundplaying)();
+
+// Configuration variables (rows of the game's table).
+extern int hoverstart, hoverfinish;
+extern int stframe, endframe, curframe;

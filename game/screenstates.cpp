@@ -3,7 +3,7 @@
 #include "game/screenstates.h"
 
 // Home, activities and options live in game/menus.cpp, create skater in
-// game/crskater.cpp.
+// game/crskater.cpp, the ripple test in game/ripple.cpp.
 
 // The scrapbook's snapshots: nothing is taken yet.
 void snapshot_costume() {}
@@ -39,9 +39,6 @@ void license_exit() {}
 void intro_init() {}
 void intro_run() {}
 void intro_exit() {}
-void ripple_init() {}
-void ripple_run() {}
-void ripple_exit() {}
 void credits_init() {}
 void credits_run() {}
 void credits_exit() {}

@@ -8,6 +8,9 @@
 #include "scene/lod.h"
 #include "scene/scenedraw.h"
 
+// Configuration variables (rows of the game's table).
+int state, state2;
+
 statedef statetable[numstates] = {
     {home_init, home_run, home_exit},                    // 0 home
     {main_init, main_run, main_exit},                    // 1 activities

@@ -31,3 +31,6 @@ void loadanimdata();
 
 // Back to the start: state 0 pending, no current state (for tests).
 void resetstates();
+
+// Configuration variables (rows of the game's table).
+extern int state, state2;  // wanted and requested state

@@ -13,7 +13,6 @@
 #include "engine/window.h"
 #include "scene/lwobody.h"
 
-body bodies[maxbodies];
 int nbodies = 0;
 int bodymark = 0;
 

@@ -1,6 +1,5 @@
 #include "scene/imagefile.h"
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -9,11 +8,12 @@
 #include <vector>
 
 #include "engine/datafile.h"
+#include "engine/dirstack.h"
 #include "engine/draw2d.h"
 #include "engine/listfile.h"
 #include "engine/memory.h"
+#include "engine/screen.h"
 #include "engine/window.h"
-#include "game/configvars.h"
 #include "scene/jpeg.h"
 #include "scene/pixconv.h"
 #include "scene/zed.h"
@@ -129,7 +129,6 @@ int16_t gets16(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
 picture24* readimage(const char* name, int* width, int* height) {
     std::string ext, base;
     extname(ext, name);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext == ".jpg" || ext == ".cos") {
         int w = 0, h = 0;
         uint8_t* pixels = readjpeg(name, &w, &h, ext == ".cos" ? 50 : 0);
@@ -151,6 +150,17 @@ picture24* readimage(const char* name, int* width, int* height) {
 picture24* readtgafile(const char* path, int* width, int* height) {
     fileptr f(fopendata(path, "rb"));
     return f ? readtga(f.get(), path, width, height) : nullptr;
+}
+
+uint16_t* readtexture16(const char* folder, const char* name, int* width, int* height, uint32_t* format) {
+    int w = 0, h = 0;
+    dirstack_push(folder);
+    picture24* pic = readimage(name, &w, &h);
+    dirstack_pop();
+    uint16_t* pixels = nullptr;
+    superconvert24to16(pic, w, h, nullptr, 0, 0, convpow2, &pixels, width, height, nullptr, format, 1);
+    memfree(pic);
+    return pixels;
 }
 
 picture24* readzed(const char* name, int* width, int* height) {

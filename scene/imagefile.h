@@ -8,7 +8,7 @@
 #include "scene/picture.h"
 
 // Reads a picture by its name: ".jpg" a JPEG, ".cos" the JPEG at byte 50 of a
-// costume file (extensions in either case), anything else a TGA (24 or 32 bits, uncompressed) opened by
+// costume file, anything else a TGA (24 or 32 bits, uncompressed) opened by
 // its bare name in the current data folder, or when that is missing the
 // same stem with ".zed". New picture24 pixels, or 0.
 picture24* readimage(const char* name, int* width, int* height);
@@ -16,6 +16,9 @@ picture24* readimage(const char* name, int* width, int* height);
 picture24* readtgafile(const char* path, int* width, int* height);
 // A .zed picture: u32 width, u32 height, one block of width x height x 3.
 picture24* readzed(const char* name, int* width, int* height);
+// Reads a picture from a data folder into a new power-of-two 16-bit texture
+// (the 24-bit copy freed); its size and format flags through the pointers.
+uint16_t* readtexture16(const char* folder, const char* name, int* width, int* height, uint32_t* format);
 
 // A backdrop as 16-bit screen pixels (bitmode 1: 565, 0: 555), scaled to
 // xres x yres when fit is set and its size differs.

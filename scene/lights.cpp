@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "engine/window.h"
-#include "game/configvars.h"
 #include "scene/tree.h"
+
+// Configuration variables (rows of the game's table).
+int curlwscam;
+int ndirlights;
+float ambr, ambg, ambb, ambi;
 
 dirlight dirlights[maxdirlights];
 envelope ambenv;

@@ -41,3 +41,8 @@ int newdirlight();
 // A freed node's own records go back: its light record (the later ones move
 // down), its camera list entries, and the ambient light's driver.
 void releasetreerecords(tree* t);
+
+// Configuration variables (rows of the game's table).
+extern int curlwscam;   // the scene camera in use
+extern int ndirlights;  // lights in use
+extern float ambr, ambg, ambb, ambi;  // the ambient light

@@ -8,8 +8,10 @@
 #include "engine/dirstack.h"
 #include "engine/listfile.h"
 #include "engine/window.h"
-#include "game/configvars.h"
 #include "scene/tree.h"
+
+// Configuration variables (rows of the game's table).
+int thelod = 3;
 
 namespace {
 

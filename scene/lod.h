@@ -9,3 +9,6 @@ constexpr int maxlods = 999;
 void readlod();
 void applylod(tree* t);
 void freelod();
+
+// Configuration variables (rows of the game's table).
+extern int thelod;  // the graphic detail level

@@ -11,20 +11,21 @@
 
 #include "engine/d3d.h"
 #include "engine/datafile.h"
-#include "engine/dirstack.h"
 #include "engine/memory.h"
 #include "engine/screen.h"
 #include "engine/texture.h"
 #include "engine/tokens.h"
 #include "engine/trace.h"
 #include "engine/window.h"
-#include "game/configvars.h"
 #include "scene/body.h"
 #include "scene/imagefile.h"
 #include "scene/lwooverride.h"
 #include "scene/pixconv.h"
 #include "scene/sequence.h"
 #include "scene/tree.h"
+
+// Configuration variables (rows of the game's table).
+int shadowred = 130, shadowgreen = 173, shadowblue = 201, shadowxpar = 50;
 
 int lwslights = 0;
 lwsitem lwsitems[maxlwsitems];
@@ -251,15 +252,9 @@ constexpr const char* shadowtexture = "shadow circle";
 mat markertexture() {
     mat m{};
     if (findtex(&m, markerpicture)) return m;
-    int w = 0, h = 0;
-    dirstack_push("helperobj");
-    picture24* pic = readimage(markerpicture, &w, &h);
-    dirstack_pop();
-    uint16_t* px = nullptr;
     int tw = 0, th = 0;
     uint32_t format = 0;
-    superconvert24to16(pic, w, h, nullptr, 0, 0, convpow2, &px, &tw, &th, nullptr, &format, 1);
-    std::free(pic);
+    uint16_t* px = readtexture16("helperobj", markerpicture, &tw, &th, &format);
     m.mlogw = texlog2(tw);
     m.mlogh = texlog2(th);
     m.mpixels = m.mtexdata = px;

@@ -82,3 +82,6 @@ void lws_lightname();
 void lws_lightcolor();
 void lws_lgtintensity();
 void lws_lighttype();
+
+// Configuration variables (rows of the game's table).
+extern int shadowred, shadowgreen, shadowblue, shadowxpar;

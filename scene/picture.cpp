@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/memory.h"
-#include "game/configvars.h"
+#include "engine/screen.h"
 
 namespace {
 

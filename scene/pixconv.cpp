@@ -5,8 +5,8 @@
 #include "engine/d3d.h"
 #include "engine/mathlib.h"
 #include "engine/memory.h"
+#include "engine/screen.h"
 #include "engine/window.h"
-#include "game/configvars.h"
 
 int disable4444 = 0;
 

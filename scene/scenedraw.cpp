@@ -9,10 +9,16 @@
 #include "engine/input.h"
 #include "engine/screen.h"
 #include "engine/window.h"
-#include "game/configvars.h"
-#include "game/states.h"
 #include "scene/body.h"
 #include "scene/tree.h"
+
+// Configuration variables (rows of the game's table).
+float camtx, camty, camtz, cmangp, cmangy, cmangr, camzoom, camaspect;
+int cammode = 2, camattach = 0;
+float lookaty, camspeed = 2.0f;
+int showbones = 1, showobjs = 1, shownull = 0, showcam = 0, showlights = 0, showdrawpass2 = 1;
+float zbscale[numzbscale];
+float fixedcamzoom = 3.2f;
 
 int camdetached = 1;
 tree* camnode = nullptr;
@@ -20,18 +26,13 @@ float orbitdist = 3700.0f;
 int prevcammode = 2, prevcamattach = 0, prevlwscam = -1;
 
 mat34 viewmat = matidentity;
-mat34 cammat = matidentity;
-mat34 fixedcammat = matidentity;
 mat34 freecaminv = matidentity;
-mat34 halfanglemat = matidentity;
-
-int drawpass = 1;
-int camspace = 0;
-tree* drawnode = nullptr;
 
 vec lightdirs[maxdirlights];
 
 namespace {
+
+int (*statehook)() = nullptr;
 
 constexpr float degtorad = 0.017453292f;
 constexpr float halfdegtorad = 0.008726646f;
@@ -187,6 +188,8 @@ void setworld()
     setcamera();
 }
 
+void setscenestate(int (*current)()) { statehook = current; }
+
 void setcamera()
 {
     buildinvrotation(vec{cmangp * halfdegtorad, cmangy * halfdegtorad, cmangr * halfdegtorad, 0}, halfanglemat);
@@ -196,7 +199,8 @@ void setcamera()
     if (attached)
         camzoom = camnode->zoom;
 
-    const int state = (curstate >= 0 && curstate < numzbscale) ? curstate : 0;
+    const int cur = statehook ? statehook() : 0;
+    const int state = (cur >= 0 && cur < numzbscale) ? cur : 0;
     const float z = zbscale[state];
     if (z == 0.0f)
         errorbox("Error", "zbscale[%d] is 0: the screen has no depth scale", state);

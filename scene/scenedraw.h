@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/drawnode.h"  // drawpass, camspace, drawnode, cammat, fixedcammat, halfanglemat
 #include "engine/mathlib.h"
 #include "scene/lights.h"  // dirlight, dirlights, lwscams
 
@@ -17,18 +18,9 @@ extern tree* camnode;     // the scene camera in use; null none
 extern float orbitdist;   // distance of the lookat camera from its centre
 extern int prevcammode, prevcamattach, prevlwscam;  // last frame's values
 
-// Written by setcamera.
+// Written by setcamera, with cammat, fixedcammat and halfanglemat.
 extern mat34 viewmat;       // scene to eye
-extern mat34 cammat;        // projection times view
-extern mat34 fixedcammat;   // projection with fixedcamzoom, no view (Cammat subtrees)
 extern mat34 freecaminv;    // the free camera's inverse transform
-extern mat34 halfanglemat;  // inverse rotation by half the camera angles
-
-// ---- what body drawing reads while the scene is drawn
-
-extern int drawpass;     // 1 or 2
-extern int camspace;     // set while a Cammat subtree is drawn
-extern tree* drawnode;   // the node whose body is being drawn
 
 // Light directions in the space of the node being prelit.
 extern vec lightdirs[maxdirlights];
@@ -38,6 +30,10 @@ extern vec lightdirs[maxdirlights];
 
 void setworld();
 void setcamera();
+// Where setcamera's depth scale row (zbscale[state]) comes from: the game's
+// current state, installed at start-up (null, or a state outside the rows:
+// row 0).
+void setscenestate(int (*current)());
 void updatelights();
 void prelight();
 // Both draw passes, then endscene; its result.
@@ -60,3 +56,13 @@ int adddirlight(float r, float g, float b, float i, float dx, float dy, float dz
 
 // Scales the x, y and z columns of each row by s.x, s.y and s.z.
 void scalematrix(mat34& m, const vec& s);
+
+// Configuration variables (rows of the game's table).
+extern float camtx, camty, camtz, cmangp, cmangy, cmangr, camzoom, camaspect;
+extern int cammode, camattach;
+extern float lookaty, camspeed;
+extern int showbones, showobjs, shownull, showcam, showlights, showdrawpass2;
+// Depth scale per game state; rows zbscale[0]..zbscale[20] (and zbscale = [0]).
+constexpr int numzbscale = 21;
+extern float zbscale[numzbscale];
+extern float fixedcamzoom;

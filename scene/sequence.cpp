@@ -7,11 +7,13 @@
 
 #include "engine/memory.h"
 #include "engine/window.h"
-#include "game/configvars.h"
 #include "scene/body.h"
 #include "scene/envelope.h"
 #include "scene/lights.h"
 #include "scene/tree.h"
+
+// Configuration variables (rows of the game's table).
+int framestep = 1, restbones;
 
 namespace {
 

@@ -64,3 +64,6 @@ int seq_layoutlist(tree* t);
 // Appends the sequences of src to those of dst, node by node.
 void mergekeys_start(tree* src, tree* dst);
 void mergekeys(tree* src, tree* dst);
+
+// Configuration variables (rows of the game's table).
+extern int framestep, restbones;

@@ -14,10 +14,12 @@
 #include "engine/sound.h"
 #include "engine/texture.h"
 #include "engine/window.h"
-#include "game/configvars.h"
 #include "platform/paths.h"
 #include "scene/imagefile.h"
 #include "scene/zed.h"
+
+// Configuration variables (rows of the game's table).
+int nobuildmovie = 1;
 
 namespace {
 

@@ -42,3 +42,6 @@ int movie_nextframe();
 void movie_close();
 // Forgets the movie to play (the screen's scene that named it is gone).
 void movie_clearname();
+
+// Configuration variables (rows of the game's table).
+extern int nobuildmovie;

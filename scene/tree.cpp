@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/memory.h"
+#include "engine/screen.h"
 #include "engine/trace.h"
 #include "engine/window.h"
-#include "game/configvars.h"
 #include "scene/body.h"
 #include "scene/lights.h"
 #include "scene/scenedraw.h"

@@ -3,44 +3,26 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/drawnode.h"  // drawable, treeflagbits
 #include "engine/mathlib.h"
 #include "scene/envelope.h"
 #include "scene/sequence.h"
 
 struct mat;
 
-// treeflags bits.
-enum treeflagbits : uint32_t {
-    TF_BONE = 0x1,      // bone; its body is the bone's marker
-    TF_CAMERA = 0x2,
-    TF_NULLOBJ = 0x4,
-    TF_LWS = 0x8,       // made from a scene file
-    TF_LWSROOT = 0x10,  // root of a loaded scene
-    TF_LIGHT = 0x20,    // owner of light record litidx
-    TF_KILLME = 0x40,   // freed by the next reapkilled
-    TF_HIDDEN = 0x80,   // object item shown without a body
-    TF_CAMMAT = 0x100,  // subtree in camera space
-    TF_MORPHY = 0x200,  // vertical position blended between sequences
-};
-
 // The names the dumps print for bits 0x1..0x200, each with one blank.
 extern const char* const treeflagnames[10];
 
-constexpr int colourspare = 12;  // words in front of tree::colours[0]
-
-struct tree {
+// A scene node; its drawing fields (matrices, flags, opacity, bones, vertex
+// colours, work buffers) are the drawable it starts with.
+struct tree : drawable {
     vec pos;             // relative to the parent
     vec ang;             // pitch, heading, bank in degrees
     vec scale;           // (1, 1, 1, 0) at creation
     vec vel;             // added to pos every update
     vec spin;            // added to ang every update
     vec scalestep;       // multiplies scale every update; (1, 1, 1, 0)
-    mat34 finalmat;      // camera times world, written by body drawing
-    mat34 worldmat;      // node to world, written by the world pass
-    mat34 lightmat;      // world-to-node rotation, written by the light pass
     int32_t visible;     // 0: own body not drawn (children still are)
-    int32_t clipresult;  // last box test: -1 culled, 0 partly, 1 wholly inside
-    uint32_t treeflags;
     int32_t bodyid;      // -1 none
     float zoom;          // 2.0 at creation; a camera's zoom
     char name[64];
@@ -50,18 +32,10 @@ struct tree {
     vec bonerestscale;
     float bonerestlen;   // along the bone's +z
     envelope* chan[numchannels];  // each maxseq envelopes, one per sequence
-    float opacity;       // 1.0 at creation
     treeseq seq;
     int32_t buttonrow;   // -1 at creation
-    int32_t hasbones;    // bones bound to the body; 0 none
-    mat34** bonemats;    // per body vertex: its bone node's finalmat; null unbound
     int32_t litidx;      // light nodes: their light record
-    uint32_t* colours;   // per vertex 0x00RRGGBB, colourspare words in front
     int32_t gameword;    // the game's own use
-    vec* w0;             // nvert + 12 vec (body drawing's work buffers)
-    vec* w1;             // nvert + 12 vec
-    uint8_t* w2;         // nvert x 4 bytes
-    uint8_t* w3;         // nface x 4 bytes
     int32_t capacity;    // child slots
     tree* parent;        // null: scene root or free tree
     tree* target;        // node this one looks at; null none

@@ -1,7 +1,7 @@
-"""Pictures, sprite sets and the texture movie: the cursor sprites, the test
-map of the helper objects, the glyph sets of the menu and competition
-screens (DejaVu Sans Bold), the menu's texture sequence with its prebuilt
-movie files, and a folder of test pictures for the picture readers.
+"""Pictures, sprite sets and the texture movie: the cursor sprites, the
+glyph sets of the menu and competition screens (DejaVu Sans Bold), the
+menu's texture sequence with its prebuilt movie files, and a folder of test
+pictures for the picture readers.
 
 Sprites and movie frames are keyed on black: pure black is transparent, so
 everything meant to show avoids it.
@@ -86,18 +86,6 @@ def cursors():
     frames.append(eyedropper(PINK))                           # 10: skin
     frames.append(eyedropper((140, 80, 40)))                  # 11: hair
     return frames
-
-
-# ---- the helper objects' test map: a 64 x 64 checker with axis marks
-
-def maptest():
-    y, x = np.mgrid[0:64, 0:64]
-    cells = ((x // 8) + (y // 8)) % 2
-    img = np.where(cells[..., None] == 0, np.array(ICE, np.uint8), np.array(SKY, np.uint8))
-    img[(x >= 30) & (x < 34)] = PINK
-    img[(y >= 30) & (y < 34)] = VIOLET
-    img[(x < 6) & (y < 6)] = GOLD
-    return img.astype(np.uint8)
 
 
 # ---- glyph sets: 24 rows each, keyed on black
@@ -216,7 +204,6 @@ def palette():
 
 def generate(tree):
     tree.write("helperobj/cursor.tsp", tsp.tsp(cursors()))
-    tree.write("helperobj/maptest.tga", tga.tga(maptest()))
     tree.write("helperobj/ten24.tsp", tsp.tsp(namecharset()))
     tree.write("helperobj/twelve24.tsp", tsp.tsp(charset(18, NAVY, SKY, 19)))
     colour, alpha = digitsets()

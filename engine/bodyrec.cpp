@@ -1,0 +1,3 @@
+#include "engine/bodyrec.h"
+
+body bodies[maxbodies];
