@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/datafile.h"
@@ -27,6 +28,28 @@ constexpr long maxcossize = 64L << 20;
 
 uint8_t cosbuffer[cosheadersize];
 size_t cosfill = 0;
+
+// The JPEG of the face as last loaded or saved: written again unchanged
+// while the face is the same, so that saving does not wear the picture down.
+std::vector<uint8_t> facejpeg;
+uint32_t facejpegversion = ~0u;
+
+// The face picture as a JPEG; empty when the library fails.
+std::vector<uint8_t> encodeface() {
+    std::vector<uint8_t> rgb(facepicture.pixels,
+                             facepicture.pixels + size_t(facepicture.width) * size_t(facepicture.height) * 3);
+    swaprb(rgb.data(), facepicture.width, facepicture.height);
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&data, &size);
+    if (!f) return {};
+    int ok = writejpegto(f, cosquality, rgb.data(), facepicture.width, facepicture.height);
+    std::fclose(f);
+    std::vector<uint8_t> out;
+    if (ok) out.assign(data, data + size);
+    std::free(data);
+    return out;
+}
 
 uint32_t getu32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
@@ -192,6 +215,10 @@ int loadcostumefile(const char* name) {
         return 0;
     }
     applycos(cos, face);
+    if (facepicture.pixels) {
+        facejpeg.assign(bytes.begin() + long(cosheadersize), bytes.end());
+        facejpegversion = faceversion;
+    }
     return 1;
 }
 
@@ -201,10 +228,11 @@ int savecostumefile(const char* name, int quiet) {
     plat::replacefile out(name);
     bool ok = bool(out) && std::fwrite(header.data(), 1, header.size(), out.get()) == header.size();
     if (ok && facepicture.pixels) {
-        std::vector<uint8_t> rgb(facepicture.pixels,
-                                 facepicture.pixels + size_t(facepicture.width) * size_t(facepicture.height) * 3);
-        swaprb(rgb.data(), facepicture.width, facepicture.height);
-        ok = writejpegto(out.get(), cosquality, rgb.data(), facepicture.width, facepicture.height) != 0;
+        if (facejpegversion != faceversion || facejpeg.empty()) {
+            facejpeg = encodeface();
+            facejpegversion = faceversion;
+        }
+        ok = !facejpeg.empty() && std::fwrite(facejpeg.data(), 1, facejpeg.size(), out.get()) == facejpeg.size();
     }
     ok = ok && out.commit();
     if (!ok && !quiet) warnbox("Error", "The skater could not be saved as %s.", name);

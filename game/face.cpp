@@ -25,6 +25,7 @@
 
 rgbimage facepicture{};
 rgbimage facetexpicture{};
+uint32_t faceversion = 0;
 
 // Configuration variables (rows of the game's table).
 int curfacerot;
@@ -123,6 +124,7 @@ int cropedge(int dir, int low, int high) { return dir < 0 ? low : dir > 0 ? high
 }  // namespace
 
 void freefacepicture() {
+    faceversion++;
     freergb(&facepicture);
     facepicture = rgbimage{};
 }

@@ -14,6 +14,8 @@ extern rgbimage facepicture;
 constexpr int facetexsize = 64;
 extern rgbimage facetexpicture;
 
+// Counts the changes of the face picture (each new face frees the old one).
+extern uint32_t faceversion;
 void freefacepicture();
 
 // "Scan A Face" and "Load A Face".

@@ -175,6 +175,11 @@ uint8_t* decodejpegbytes(const uint8_t* data, size_t size, int* width, int* heig
     uint8_t* pixels = nullptr;
     int w = 0, h = 0;
     if (decodejpeg(f.get(), &err, &pixels, &w, &h) != 1) return nullptr;
+    // Data that ended early or was patched over is refused here.
+    if (err.mgr.num_warnings > 0) {
+        memfree(pixels);
+        return nullptr;
+    }
     *width = w;
     *height = h;
     return pixels;

@@ -14,5 +14,5 @@ uint8_t* readjpeg(const char* name, int* width, int* height, long offset);
 // Writes a baseline JPEG into an open file; 0 on a library error.
 int writejpegto(FILE* f, int quality, const uint8_t* pixels, int width, int height);
 // Decodes a JPEG held in memory. New pixels, or 0 (and no box) when it is
-// not a 3-component picture or damaged.
+// not a 3-component picture, damaged or cut short.
 uint8_t* decodejpegbytes(const uint8_t* data, size_t size, int* width, int* height);
