@@ -75,6 +75,7 @@ struct gtk_filedialog final : filedialog_backend {
         }
         gtk_widget_destroy(dlg);
         settle();
+        focusmainwindow();
         return chosen;
     }
 };

@@ -2,12 +2,14 @@
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>
+#include <signal.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace plat {
@@ -23,15 +25,20 @@ void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 }
 
 // SANE is started and ended around each use, so that a device plugged in
-// later is found.
+// later is found. Backends that run their reader as a thread set signal
+// handlers of the whole process; the program's own come back afterwards.
 struct saneuse {
+    static constexpr int kept[] = {SIGTERM, SIGINT, SIGPIPE, SIGCHLD};
+    struct sigaction saved[std::size(kept)];
     bool ok;
     saneuse() {
+        for (size_t i = 0; i < std::size(kept); i++) sigaction(kept[i], nullptr, &saved[i]);
         SANE_Int version = 0;
         ok = sane_init(&version, nullptr) == SANE_STATUS_GOOD;
     }
     ~saneuse() {
         if (ok) sane_exit();
+        for (size_t i = 0; i < std::size(kept); i++) sigaction(kept[i], &saved[i], nullptr);
     }
 };
 

@@ -379,6 +379,13 @@ int showcursor(bool show) {
     return cursorcount;
 }
 
+void focusmainwindow() {
+    if (!mainwin || !mainwin->sdl) return;
+    SDL_RaiseWindow(mainwin->sdl);
+    // Without a window manager nobody else hands the keyboard back.
+    SDL_SetWindowInputFocus(mainwin->sdl);
+}
+
 void setidlepriority(bool idle) {
     static bool lowered = false;
     static int normal = 0;

@@ -110,6 +110,10 @@ void warpmouse(int x, int y);
 // moves it by one and returns the new count.
 int showcursor(bool show);
 
+// Raises the main window and gives it the keyboard again (after a dialog of
+// its own has closed).
+void focusmainwindow();
+
 // Lowers the process to idle priority, or brings it back; the priority is
 // lowered only when it can be restored.
 void setidlepriority(bool idle);

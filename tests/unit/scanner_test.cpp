@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -76,6 +78,18 @@ TEST(sane, colourscanofthewholeareainallframeformats) {
     // give the same picture
     EXPECT_EQ(scan("three-pass true\n"), oneframe);
     EXPECT_EQ(scan("hand-scanner true\n"), scan("hand-scanner true\nthree-pass true\n"));
+}
+
+void onterm(int) {}
+
+TEST(sane, theprogramkeepsitssignalhandlers) {
+    struct sigaction mine {}, old {}, after {};
+    mine.sa_handler = onterm;
+    sigaction(SIGTERM, &mine, &old);
+    EXPECT_FALSE(scan("").empty());
+    sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, &onterm);
+    sigaction(SIGTERM, &old, nullptr);
 }
 
 TEST(sane, nodeviceoranunknownnamegivesnothing) {
