@@ -33,6 +33,7 @@ bool askreplace(GtkWidget* parent, const std::string& path) {
                                             GTK_BUTTONS_YES_NO, "A file named \"%s\" already exists.",
                                             name.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(ask), "Do you want to replace it?");
+    gtk_window_set_keep_above(GTK_WINDOW(ask), TRUE);
     gint answer = gtk_dialog_run(GTK_DIALOG(ask));
     gtk_widget_destroy(ask);
     return answer == GTK_RESPONSE_YES;
@@ -47,6 +48,7 @@ struct gtk_filedialog final : filedialog_backend {
                                                      GTK_RESPONSE_ACCEPT, nullptr);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dlg);
         gtk_window_set_keep_above(GTK_WINDOW(dlg), TRUE);
+        gtk_window_set_position(GTK_WINDOW(dlg), GTK_WIN_POS_CENTER);
         gtk_file_chooser_set_local_only(chooser, TRUE);
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
         std::string folder = r.folder.empty() ? std::filesystem::current_path().string() : r.folder;
