@@ -301,14 +301,17 @@ void rotatefaceuvs() {
     facetexcountdown = 50;
 }
 
-void but_rotleft(int, tree*) {
-    curfacerot = ((curfacerot - 1) % turn + turn) % turn;
+namespace {
+
+// A degree either way, round the circle; the turntable stops.
+void turnface(int step) {
+    curfacerot = ((curfacerot + step) % turn + turn) % turn;
     stopskaterspin();
     rotatefaceuvs();
 }
 
-void but_rotright(int, tree*) {
-    curfacerot = ((curfacerot + 1) % turn + turn) % turn;
-    stopskaterspin();
-    rotatefaceuvs();
-}
+}  // namespace
+
+void but_rotleft(int, tree*) { turnface(-1); }
+
+void but_rotright(int, tree*) { turnface(1); }
