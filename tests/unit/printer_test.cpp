@@ -171,11 +171,10 @@ struct testcupsd {
             return false;
         setenv("CUPS_SERVER", sock.c_str(), 1);
         setenv("HOME", (d / "home").c_str(), 1);
-        // Up once it answers; gone if it ended.
+        // Up once it says so; gone if it ended.
         while (alive()) {
-            int status = 1;
-            run("lpstat -h " + quote(sock) + " -r", &status);
-            if (status == 0) return true;
+            bytes said = run("lpstat -h " + quote(sock) + " -r");
+            if (std::string(said.begin(), said.end()) == "scheduler is running\n") return true;
         }
         return false;
     }
@@ -187,6 +186,7 @@ struct testcupsd {
         run("lpadmin -h " + quote(sock) + " -p testq -E -v " + quote("file://" + output.string()) +
                 " -m drv:///sample.drv/generic.ppd",
             &a);
+
         run("lpadmin -h " + quote(sock) + " -d testq", &b);
         return a == 0 && b == 0;
     }
