@@ -26,6 +26,7 @@
 #include "game/debugvars.h"
 #include "game/face.h"
 #include "game/menus.h"
+#include "game/moves.h"
 #include "game/states.h"
 #include "platform/clock.h"
 #include "scene/body.h"
@@ -371,7 +372,7 @@ void gameshutdown() {
     if (!Sound_Close()) warnbox("hey", "Sound_Close() Fail");
     if (domusic) Music_Close();
     freelod();
-    // The move table is freed here once the moves module exists.
+    freemovetable();
     clearbodymark();
     freebodies();
     if (usegdi) freegdidib();

@@ -4,6 +4,7 @@
 #include "game/configvars.h"
 #include "game/costume.h"
 #include "game/crskater.h"
+#include "game/program.h"
 #include "game/screenstates.h"
 #include "scene/lod.h"
 #include "scene/scenedraw.h"
@@ -94,7 +95,7 @@ void loadanimdata() {
     camzoom = 3.0f;
     camaspect = 1.0f;
     camdetached = 1;
-    // The program count = loadseqlist("seqlist.seq") comes here with the moves module.
+    loadseqlist("seqlist.seq");
     readlod();
     savedefaultcolors();
 }
