@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/dirstack.h"
 #include "engine/draw2d.h"
 #include "game/costume.h"
 #include "game/costumefile.h"
@@ -43,13 +42,6 @@ struct journey : testing::Test {
         g.copyalldata();
         plat::set_filedialog(&dialog);
         g.start();
-        // The skater and her skirt live as long as the game, as the move
-        // list's scenes make them at start-up.
-        dirstack_push("routine");
-        loadbody("skater2.lwo");
-        loadbody("skirt.lwo");
-        dirstack_pop();
-        markbodies();
     }
     void TearDown() override { plat::set_filedialog(nullptr); }
 
