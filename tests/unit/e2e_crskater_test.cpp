@@ -52,11 +52,19 @@ struct journey : testing::Test {
         g.run(2);
     }
     bool where(const char* object, int* x, int* y) { return e2e::screenpos(object, x, y); }
-    // A click on an object, held for a frame.
-    bool clickon(const char* object, int button = 0) {
+    // A click on an object: held for a frame, or a tap whose press and
+    // release come in the same frame.
+    bool clickon(const char* object, int button = 0, bool tap = false) {
         int x = 0, y = 0;
         if (!where(object, &x, &y)) return false;
-        g.click(g.frame() + 2, x, y, button);
+        int f = g.frame() + 2;
+        if (tap) {
+            g.mouseto(f - 1, x, y);
+            g.press(f, button);
+            g.release(f, button);
+        } else {
+            g.click(f, x, y, button);
+        }
         g.run(40);
         return true;
     }
@@ -73,9 +81,9 @@ TEST_F(journey, createaskaterandseeheronthemenus) {
     EXPECT_EQ(movebuts[11].node->visible, 0);  // no face yet: no board
     shot("crskater.png");
 
-    // dress her: the next leotard design, the right button for the
-    // previous skirt, the next boots
-    ASSERT_TRUE(clickon("butleot.lwo"));
+    // dress her: a tap for the next leotard design, the right button for
+    // the previous skirt, the next boots
+    ASSERT_TRUE(clickon("butleot.lwo", 0, true));
     ASSERT_TRUE(clickon("butskirt.lwo", 1));
     ASSERT_TRUE(clickon("butskate.lwo"));
     EXPECT_EQ(costumegroups[grp_leotard].current, 4u);
