@@ -87,6 +87,14 @@ void drawprogress() {
     drawframe(num, 10, p + 338, numbery, true);
 }
 
+// Where the path's text ends (and the cursor stands).
+int pathend() {
+    int x = pathx;
+    for (unsigned char c : ins.installpath)
+        if (c < font.count) x += font.frames[c].width;
+    return x;
+}
+
 }  // namespace
 
 void resetbuttons() {
@@ -149,7 +157,7 @@ void typepath() {
     std::string& path = ins.installpath;
     if (k == 8) {
         if (!path.empty()) path.pop_back();
-    } else if (pathendx <= pathlimitx) {
+    } else if (pathend() <= pathlimitx) {
         bool accepted = (k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9') || k == '\\' || k == ' ' ||
                         (k == ':' && path.size() == 1);
         if (!accepted) {

@@ -38,8 +38,8 @@ extern spriteset font, font2, line, num;
 struct autoinput {
     int mousex = 0, mousey = 0;
     int click = 0;       // left button down
-    int key = 0;         // the last character typed, upper-cased
-    int keypending = 0;
+    int key = 0;         // the character typepath handles, upper-cased
+    std::string typed;   // characters typed since the last frame, in order
 };
 extern autoinput autoin;
 

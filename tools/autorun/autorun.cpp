@@ -151,6 +151,7 @@ void autorunstart() {
     insthooks.playwave = playwave;
     restorebackdrop();
     showstartpage(installkeyspresent() && gamefilepresent());
+    plat::audio_open();
     wav_play("autodata\\winter22.wav");
     runconfigscr();
     ins.typedlength = static_cast<int>(ins.installpath.size());
@@ -165,8 +166,12 @@ int autorunframe() {
     presentdib(nullptr);
     restorebackdrop();
     autoin.click = 0;
-    if (autoin.keypending && pathpage) typepath();
-    autoin.keypending = 0;
+    // Every character typed since the last frame, in order.
+    for (char c : autoin.typed) {
+        autoin.key = static_cast<unsigned char>(c);
+        if (pathpage) typepath();
+    }
+    autoin.typed.clear();
     autoin.key = 0;
     lastframe = plat::micros();
     return 1;
@@ -206,8 +211,7 @@ intptr_t autorunwndproc(void* window, unsigned msg, uintptr_t wparam, intptr_t l
     case plat::wm_rbuttondown:
         return 0;
     case plat::wm_char:
-        autoin.key = std::toupper(static_cast<int>(wparam & 0xFF));
-        autoin.keypending = 1;
+        autoin.typed += static_cast<char>(std::toupper(static_cast<int>(wparam & 0xFF)));
         return 0;
     case plat::wm_paint:
         presentdib(window);

@@ -17,7 +17,6 @@ struct wavedevice {
 wavedevice device;
 std::string keptfile;
 int lastid = 0;
-bool audioopen = false;
 
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 unsigned le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
@@ -72,7 +71,6 @@ int wav_play(const char* file) {
     keptfile = file ? file : "";
     std::optional<wavefile> w = readwave(keptfile);
     if (!w) return mcierr_file_not_found;
-    if (!audioopen) audioopen = plat::audio_open();
     plat::mixer& m = plat::audio();
     device.voice = m.createbuffer(w->format, static_cast<uint32_t>(w->samples.size()));
     device.id = ++lastid;
