@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/timesreporter.h"
 #include "engine/draw2d.h"
 #include "engine/raster.h"
 #include "tests/tools/mesagl/mesagl.h"
@@ -304,17 +305,9 @@ void BM_mesa_frame(benchmark::State& st)
 }
 BENCHMARK(BM_mesa_frame)->ArgNames({"w", "h"})->Args({640, 480})->Args({1280, 1024})->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time so that the pairs can be compared at the end.
-class ratioreporter : public benchmark::ConsoleReporter {
+// Prints the pairs' ratios at the end.
+class ratioreporter : public timesreporter {
 public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
     void printratios()
     {
         std::printf("\nllvmpipe (one thread) time / software rasterizer time:\n");
