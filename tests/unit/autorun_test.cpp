@@ -489,6 +489,7 @@ TEST_F(autorun, thegameswindowendstheautorun) {
     frames();
     pid_t child = fork();
     if (child == 0) {
+        std::signal(SIGTERM, SIG_DFL);  // not the window's handler: SIGTERM ends it
         plat::announcewindow({"Dorn Skating"});
         char c = 1;
         if (write(ready[1], &c, 1) != 1) _exit(1);

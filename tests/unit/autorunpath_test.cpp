@@ -75,8 +75,7 @@ TEST_F(autorunpath, thefieldendsat520butbackspacestillworks) {
     EXPECT_EQ(ins.installpath.size(), 34u);
     type(8);
     type(8);
-    EXPECT_EQ(ins.installpath, "C:\\" + std::string(30, 'A') + "");
-    EXPECT_EQ(ins.installpath.size(), 33u);
+    EXPECT_EQ(ins.installpath, "C:\\" + std::string(29, 'A'));
 }
 
 TEST_F(autorunpath, typingfollowsthefreespacewithitswarning) {

@@ -155,22 +155,16 @@ void drawpath() {
 void typepath() {
     int k = autoin.key;
     std::string& path = ins.installpath;
+    bool accepted = (k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9') || k == '\\' || k == ' ' ||
+                    (k == ':' && path.size() == 1);
     if (k == 8) {
         if (!path.empty()) path.pop_back();
-    } else if (pathend() <= pathlimitx) {
-        bool accepted = (k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9') || k == '\\' || k == ' ' ||
-                        (k == ':' && path.size() == 1);
-        if (!accepted) {
-            autoin.key = 0;
-            return;
-        }
+        updatewarning();
+    } else if (accepted && pathend() <= pathlimitx) {
         path += static_cast<char>(k);
-    } else {
-        autoin.key = 0;
-        return;
+        updatewarning();
     }
     ins.typedlength = static_cast<int>(path.size());
-    updatewarning();
     autoin.key = 0;
 }
 
