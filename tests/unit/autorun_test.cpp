@@ -573,3 +573,18 @@ TEST_F(autorun, directxisofferedwhenitsversionislow) {
         plat::destroywindow();
     }
 }
+
+TEST_F(autorun, acopythatisgivenupleadsbacktothestartpage) {
+    fs::remove(disc() / "data" / "f150.dat");
+    open();
+    tap(row_install);
+    tap(row_next);
+    while (ins.copying) frames();  // the box's Cancel stops the install
+    frames();
+    EXPECT_EQ(ins.done, 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "Copy Fail");
+    EXPECT_EQ(shown(), startpage);
+    EXPECT_EQ(fps, autorunfps);
+    EXPECT_EQ(registry("InstallPath"), "");
+}
