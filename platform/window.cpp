@@ -1,6 +1,8 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <png.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/msgbox.h"
+#include "platform/presenter.h"
 #include "platform/windowname.h"
 
 namespace plat {
@@ -33,20 +36,14 @@ struct window {
     windowparams params;
     windowproc_fn proc = nullptr;
     SDL_Window* sdl = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    SDL_Texture* texture24 = nullptr;
-    int texw = 0, texh = 0, tex24w = 0, tex24h = 0;
-    pixelformat texformat = pixelformat::rgb565;
+    std::unique_ptr<presenter> shows;
     // The pointer position last reported to the mouse device, in frame pixels.
     int reportedx = 0, reportedy = 0;
     // The pointer as the window procedure last saw it.
     int pointerx = 0, pointery = 0;
 
     ~window() {
-        if (texture) SDL_DestroyTexture(texture);
-        if (texture24) SDL_DestroyTexture(texture24);
-        if (renderer) SDL_DestroyRenderer(renderer);
+        shows.reset();
         if (sdl) SDL_DestroyWindow(sdl);
     }
 };
@@ -87,17 +84,13 @@ bool startvideo() {
     return true;
 }
 
-// Where the frame lies in a w x h area: scaled to fit, centred.
-SDL_FRect fitrect(int areaw, int areah, int framew, int frameh) {
-    float scale = std::min(static_cast<float>(areaw) / framew, static_cast<float>(areah) / frameh);
-    float dw = framew * scale, dh = frameh * scale;
-    return {(areaw - dw) / 2, (areah - dh) / 2, dw, dh};
-}
-
+// Where the frame lies in the window, in window pixels.
 SDL_FRect framerectinwindow(const window& w) {
     int ww = w.params.width, wh = w.params.height;
     SDL_GetWindowSize(w.sdl, &ww, &wh);
-    return fitrect(ww, wh, w.params.width, w.params.height);
+    placement p = w.shows ? w.shows->where(w.params.width, w.params.height) : placement{0, 0, ww, wh};
+    if (p.w <= 0 || p.h <= 0) p = {0, 0, w.params.width, w.params.height};
+    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.w), static_cast<float>(p.h)};
 }
 
 void mousefromwindow(const window& w, int wx, int wy) {
@@ -143,7 +136,14 @@ void sdlpump() {
             case SDL_WINDOWEVENT_FOCUS_LOST: postmessage(&w, wm_activateapp, 0, 0); break;
             case SDL_WINDOWEVENT_MOVED: postmessage(&w, wm_move, 0, makelparam(e.window.data1, e.window.data2)); break;
             case SDL_WINDOWEVENT_CLOSE: postmessage(&w, wm_close, 0, 0); break;
-            case SDL_WINDOWEVENT_EXPOSED: postmessage(&w, wm_paint, 0, 0); break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) postmessage(&w, wm_paint, 0, 0);
+                if (w.shows) {
+                    w.shows->invalidate();
+                    if (!last.pixels.empty()) w.shows->show(last, damage{true, {}});
+                }
+                break;
             default: break;
             }
             break;
@@ -156,90 +156,53 @@ void sdlpump() {
     }
 }
 
+// Whether a window manager runs on the X display (one that follows the
+// desktop conventions names itself on the root window). Asked only of X.
+bool windowmanagerruns(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* d = info.info.x11.display;
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &n,
+                                    &after, &data) == Success &&
+                 n == 1;
+    if (data) XFree(data);
+    return found;
+}
+
 bool opensdlwindow(window& w) {
     if (!startvideo()) return false;
     const windowparams& p = w.params;
     // Full screen: a borderless window over the whole desktop, which covers
     // the screen even where no window manager takes the full-screen request.
+    // Where none runs, the request is not made: SDL would wait for an answer.
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED, width = p.width, height = p.height;
     Uint32 flags = SDL_WINDOW_SHOWN;
+    if (presenterwantsopengl()) flags |= SDL_WINDOW_OPENGL;
     SDL_DisplayMode desktop{};
-    if (p.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    bool fullscreen = p.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0;
+    if (fullscreen) {
         x = y = 0;
         width = desktop.w;
         height = desktop.h;
-        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
+        flags |= SDL_WINDOW_BORDERLESS;
     }
     w.sdl = SDL_CreateWindow(p.title.c_str(), x, y, width, height, flags);
     if (!w.sdl) return false;
-    w.renderer = SDL_CreateRenderer(w.sdl, -1, 0);
-    if (!w.renderer) return false;
-    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer);
-    SDL_RenderPresent(w.renderer);
+    if (fullscreen && windowmanagerruns(w.sdl)) SDL_SetWindowFullscreen(w.sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    w.shows = openpresenter(w.sdl);
+    if (!w.shows) return false;
+    w.shows->blank();
     SDL_ShowCursor(cursorcount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     screenbox.parent = w.sdl;
     set_default_msgbox(&screenbox);
     return true;
-}
-
-bool maketexture(window& w, int width, int height, pixelformat f) {
-    if (w.texture && w.texw == width && w.texh == height && w.texformat == f) return true;
-    if (w.texture) SDL_DestroyTexture(w.texture);
-    Uint32 sdlformat = f == pixelformat::rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
-    w.texture = SDL_CreateTexture(w.renderer, sdlformat, SDL_TEXTUREACCESS_STREAMING, width, height);
-    w.texw = width;
-    w.texh = height;
-    w.texformat = f;
-    return w.texture != nullptr;
-}
-
-// Shows a w x h texture's pixels scaled into the window, keeping its shape.
-void showtexture(window& w, SDL_Texture* t, int width, int height) {
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
-    SDL_FRect r = fitrect(ow, oh, width, height);
-    SDL_Rect dst{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
-    SDL_RenderClear(w.renderer);
-    SDL_RenderCopy(w.renderer, t, nullptr, &dst);
-    SDL_RenderPresent(w.renderer);
-}
-
-void showframe24(window& w) {
-    if (!w.texture24 || w.tex24w != last24.width || w.tex24h != last24.height) {
-        if (w.texture24) SDL_DestroyTexture(w.texture24);
-        w.texture24 = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, last24.width,
-                                        last24.height);
-        w.tex24w = last24.width;
-        w.tex24h = last24.height;
-        if (!w.texture24) return;
-    }
-    SDL_UpdateTexture(w.texture24, nullptr, last24.pixels.data(), last24.width * 3);
-    showtexture(w, w.texture24, last24.width, last24.height);
-}
-
-void showframe(window& w) {
-    if (!maketexture(w, last.width, last.height, last.format)) return;
-    SDL_UpdateTexture(w.texture, nullptr, last.pixels.data(), last.width * 2);
-    showtexture(w, w.texture, last.width, last.height);
-}
-
-// 16-bit pixel to 8-bit red, green and blue, low bits filled from the high ones.
-void torgb(uint16_t p, pixelformat f, uint8_t* rgb) {
-    unsigned r, g, b;
-    if (f == pixelformat::rgb565) {
-        r = (p >> 11) & 31;
-        g = (p >> 5) & 63;
-        b = p & 31;
-        rgb[1] = static_cast<uint8_t>((g << 2) | (g >> 4));
-    } else {
-        r = (p >> 10) & 31;
-        g = (p >> 5) & 31;
-        b = p & 31;
-        rgb[1] = static_cast<uint8_t>((g << 3) | (g >> 2));
-    }
-    rgb[0] = static_cast<uint8_t>((r << 3) | (r >> 2));
-    rgb[2] = static_cast<uint8_t>((b << 3) | (b >> 2));
 }
 
 struct pngimage {
@@ -266,7 +229,7 @@ void pngrows(png_structp png, png_infop info, FILE* f, const pngimage& img) {
             }
         } else {
             const uint16_t* src = img.pixels + static_cast<size_t>(y) * img.pitch;
-            for (int x = 0; x < img.width; x++) torgb(src[x], img.format, img.row + static_cast<size_t>(x) * 3);
+            for (int x = 0; x < img.width; x++) expandpixel(src[x], img.format, img.row + static_cast<size_t>(x) * 3);
         }
         png_write_row(png, img.row);
     }
@@ -476,16 +439,16 @@ void setidlepriority(bool idle) {
 
 void present(const uint16_t* pixels, int width, int height, int pitch, pixelformat format) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
-    last.width = width;
-    last.height = height;
-    last.format = format;
-    last.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; y++)
-        std::memcpy(&last.pixels[static_cast<size_t>(y) * width], pixels + static_cast<size_t>(y) * pitch, static_cast<size_t>(width) * 2);
-    if (mainwin && mainwin->renderer) showframe(*mainwin);
+    damage d = keepframe(last, pixels, width, height, pitch, format);
+    if (mainwin && mainwin->shows) mainwin->shows->show(last, d);
 }
 
 const frame& lastframe() { return last; }
+
+std::string presenterinuse() {
+    if (!mainwin || !mainwin->shows) return "";
+    return mainwin->shows->kind() == presentkind::surface ? "surface" : "renderer";
+}
 
 bool writepng(const std::string& path, const uint16_t* pixels, int width, int height, int pitch, pixelformat format) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width) return false;
@@ -496,19 +459,22 @@ bool savelastframe(const std::string& path) {
     return writepng(path, last.pixels.data(), last.width, last.height, last.width, last.format);
 }
 
-}  // namespace plat
-
-namespace plat {
-
 void present24(const uint8_t* pixels, int width, int height, int pitch) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width * 3) return;
     last24.width = width;
     last24.height = height;
     last24.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    for (int y = 0; y < height; y++)
-        std::memcpy(&last24.pixels[static_cast<size_t>(y) * width * 3], pixels + static_cast<size_t>(y) * pitch,
-                    static_cast<size_t>(width) * 3);
-    if (mainwin && mainwin->renderer) showframe24(*mainwin);
+    // The window shows it through the presenter of 16-bit frames, as 5-6-5.
+    static std::vector<uint16_t> shown;
+    shown.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; y++) {
+        const uint8_t* src = pixels + static_cast<size_t>(y) * pitch;
+        std::memcpy(&last24.pixels[static_cast<size_t>(y) * width * 3], src, static_cast<size_t>(width) * 3);
+        uint16_t* dst = &shown[static_cast<size_t>(y) * width];
+        for (int x = 0; x < width; x++, src += 3)
+            dst[x] = static_cast<uint16_t>(((src[2] >> 3) << 11) | ((src[1] >> 2) << 5) | (src[0] >> 3));
+    }
+    present(shown.data(), width, height, width, pixelformat::rgb565);
 }
 
 const frame24& lastframe24() { return last24; }

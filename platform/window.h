@@ -133,12 +133,16 @@ struct frame {
 // shape) and keeps a copy of it. Pitch is in pixels.
 void present(const uint16_t* pixels, int width, int height, int pitch, pixelformat format);
 const frame& lastframe();
+// How frames reach the window: "surface", "renderer", or "" without a
+// window on a display (see platform/presenter.h).
+std::string presenterinuse();
 // Writes 16-bit pixels as an 8-bit RGB PNG; false on failure.
 bool writepng(const std::string& path, const uint16_t* pixels, int width, int height, int pitch, pixelformat format);
 bool savelastframe(const std::string& path);
 
 // The same for a 24-bit picture (three bytes a pixel, blue, green, red,
-// rows top-down; pitch in bytes), kept apart from the 16-bit frame.
+// rows top-down; pitch in bytes): kept as it is, and shown (and kept as
+// the last frame) in 5-6-5.
 struct frame24 {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;  // width * height * 3, rows packed
