@@ -112,9 +112,10 @@ int child(int w, int h, int in, int out)
     if (e) {
         std::fprintf(stderr, "screenframe: cannot copy %s: %s\n", datadir().c_str(), e.message().c_str());
     } else {
-        // config2.txt names a size; config3.txt is read last.
+        // config2.txt names a size; config3.txt is read last. The home
+        // screen stays (the sample starts on the licence screen).
         std::ofstream(root / "data/config/config3.txt", std::ios::app)
-            << "\nxres " << w << "\nyres " << h << "\n";
+            << "\nxres " << w << "\nyres " << h << "\nstate 0\n";
         xres = w, yres = h;
         fs::current_path(root);
 

@@ -12,3 +12,5 @@ int Music_Init() { return 1; }  // the real work comes with the sound module
 void Music_Pause() {}  // the real work comes with the sound module
 void Music_Resume() {}  // the real work comes with the sound module
 void Music_Close() {}  // the real work comes with the sound module
+void Music_Stop() {}  // the real work comes with the sound module
+void changesound(int) {}  // the real work comes with the sound module

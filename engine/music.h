@@ -10,6 +10,10 @@ int Music_Init();
 void Music_Pause();
 void Music_Resume();
 void Music_Close();
+// Stops the tune and rewinds it.
+void Music_Stop();
+// Plays tune index of the list (while domusic is set and the index is in range).
+void changesound(int index);
 
 // Configuration variables (rows of the game's table).
 extern int domusic;
