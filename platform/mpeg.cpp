@@ -358,7 +358,7 @@ const uint8_t* pattern_mpeg::next() {
     uint8_t* p = pixels.data();
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++, p += 4) {
-            p[0] = static_cast<uint8_t>(decoded);
+            p[0] = red(decoded);
             p[1] = static_cast<uint8_t>(x);
             p[2] = static_cast<uint8_t>(y);
             p[3] = 0;

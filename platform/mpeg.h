@@ -75,9 +75,11 @@ private:
     bool nextpayload();
 };
 
-// The frames of the test decoder: red is the frame number (from 0, mod 256),
-// green the column and blue the row (mod 256).
+// The frames of the test decoder: red tells the frame (red(k) for frame k,
+// from 0; it steps by 8, so that 16-bit screens see each change), green the
+// column and blue the row (mod 256).
 struct pattern_mpeg final : mpeg_backend {
+    static uint8_t red(int frame) { return static_cast<uint8_t>(frame * 8); }
     int width = 64, height = 48;  // already whole macroblocks, as the real decoder gives
     int frames = 10;
     bool failopen = false;
