@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/audio.h"
+#include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 
@@ -39,6 +41,19 @@ inline void put(const char* name, const uint8_t* data, size_t size) {
     if (!f) std::abort();
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
+}
+
+// Sound on the mixer with no device, on a virtual clock: the clock to move.
+inline plat::virtual_clock& quietaudio() {
+    static plat::virtual_clock clock;
+    static plat::clocked_output output;
+    static bool done = false;
+    if (!done) {
+        done = true;
+        plat::set_clock(&clock);
+        plat::set_audio_output(&output);
+    }
+    return clock;
 }
 
 }  // namespace fuzzfiles

@@ -199,7 +199,7 @@ void home_exit() { menuexit(); }
 void home_letsgoskate(int, tree* t) {
     compete = 0;
     rinknum = rinkstadium;
-    waitlastsound();
+    Sound_WaitDone();
     setstate(rowtarget(t, 9));
 }
 

@@ -16,7 +16,6 @@
 #include "game/debugvars.h"
 #include "game/gamemain.h"
 #include "game/states.h"
-#include "platform/clock.h"
 #include "scene/body.h"
 #include "scene/envelope.h"
 #include "scene/lights.h"
@@ -43,8 +42,6 @@ tree* butdragged = nullptr;
 int butmouse = 0;
 uint32_t butpressend = 0;
 int butpopcount = 0;
-
-int (*lastsoundplaying)() = [] { return 0; };
 
 namespace {
 
@@ -142,11 +139,6 @@ void freelights() {
 
 }  // namespace
 
-void waitlastsound() {
-    uint32_t start = gettime();
-    while (lastsoundplaying() == 1 && gettime() - start < maxsoundwait) plat::sleep_micros(1000);
-}
-
 void screen_load(const char* folder, const char* scene, int skipintro) {
     randseed(gettime());
     sceneroot = newtree(rootcapacity, -1);
@@ -180,7 +172,7 @@ void screen_run() {
             screenphase = phase_interactive;
         }
         if (screenphase == phase_leaving) {
-            waitlastsound();
+            Sound_WaitDone();
             setstate(screentarget);
         }
         resetobjconfigvars();
@@ -327,7 +319,7 @@ void but_exitgame(int, tree*) {
     if (curstate == 0) {
         drawcursor = 0;
         Sound_Play(goodbyesounds[randint(5)]);
-        waitlastsound();
+        Sound_WaitDone();
         layer0pending = 0;
         setstate(-1);
     } else {

@@ -53,15 +53,6 @@ void screen_collecthover(tree* t);
 // Exit Game: ends the game on the home screen, else goes to the activities.
 void but_exitgame(int mousebuttons, tree* t);
 
-// Waits until the last played sound has finished, but at most
-// maxsoundwait milliseconds, so that a sound that never reports its end
-// cannot hold the frame loop.
-constexpr uint32_t maxsoundwait = 4000;
-void waitlastsound();
-// What waitlastsound asks: 1 while the last played sound still plays.
-// Until the sound module reports it, nothing counts as playing.
-extern int (*lastsoundplaying)();
-
 // Configuration variables (rows of the game's table).
 extern int hoverstart, hoverfinish;
 extern int stframe, endframe, curframe;

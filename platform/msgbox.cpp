@@ -15,6 +15,7 @@ const char* kindname(box_kind k) {
     case box_kind::ok: return "ok";
     case box_kind::okcancel: return "ok/cancel";
     case box_kind::yesno: return "yes/no";
+    case box_kind::retrycancel: return "retry/cancel";
     }
     return "?";
 }
@@ -30,7 +31,11 @@ box_answer transcript_msgbox::show(const std::string& title, const std::string& 
         script.pop_front();
         return a;
     }
-    return kind == box_kind::yesno ? box_answer::yes : box_answer::ok;
+    switch (kind) {
+    case box_kind::yesno: return box_answer::yes;
+    case box_kind::retrycancel: return box_answer::cancel;
+    default: return box_answer::ok;
+    }
 }
 
 box_answer sdl_msgbox::show(const std::string& title, const std::string& text, box_kind kind) {
@@ -43,6 +48,9 @@ box_answer sdl_msgbox::show(const std::string& title, const std::string& text, b
     const SDL_MessageBoxButtonData yesno[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, static_cast<int>(box_answer::yes), "Yes"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, static_cast<int>(box_answer::no), "No"}};
+    const SDL_MessageBoxButtonData retrycancel[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, static_cast<int>(box_answer::retry), "Retry"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, static_cast<int>(box_answer::cancel), "Cancel"}};
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_INFORMATION;
     box.window = static_cast<SDL_Window*>(parent);
@@ -52,6 +60,7 @@ box_answer sdl_msgbox::show(const std::string& title, const std::string& text, b
     case box_kind::ok: box.numbuttons = 1; box.buttons = ok; break;
     case box_kind::okcancel: box.numbuttons = 2; box.buttons = okcancel; break;
     case box_kind::yesno: box.numbuttons = 2; box.buttons = yesno; break;
+    case box_kind::retrycancel: box.numbuttons = 2; box.buttons = retrycancel; break;
     }
     int id = -1;
     if (SDL_ShowMessageBox(&box, &id) != 0) {

@@ -8,8 +8,8 @@
 
 namespace plat {
 
-enum class box_kind { ok, okcancel, yesno };
-enum class box_answer { ok, cancel, yes, no };
+enum class box_kind { ok, okcancel, yesno, retrycancel };
+enum class box_answer { ok, cancel, yes, no, retry };
 
 struct msgbox_backend {
     virtual ~msgbox_backend() = default;
@@ -17,7 +17,8 @@ struct msgbox_backend {
 };
 
 // Writes "[box] title: text" lines to stderr; answers come from the script,
-// then ok/yes when the script is empty. Every box shown is kept in `shown`.
+// then ok/yes (cancel for retry/cancel, so nothing retries forever) when
+// the script is empty. Every box shown is kept in `shown`.
 struct transcript_msgbox final : msgbox_backend {
     struct record {
         std::string title, text;

@@ -1,6 +1,7 @@
 // The end-to-end runner: the game's own code on the fake platform (virtual
 // clock, scripted keyboard and mouse, transcript message boxes, the
-// headless presenter), driven frame by frame through a journey.
+// headless presenter, a mix that follows the clock), driven frame by frame
+// through a journey.
 //
 //   e2e::game g;
 //   g.copydata({"config", "routine", "helperobj", "sound", "home"});
@@ -25,10 +26,13 @@
 #include <vector>
 
 #include "engine/mathlib.h"
+#include "engine/sound.h"
+#include "engine/stream.h"
 #include "engine/window.h"
 #include "game/configvars.h"
 #include "game/gamemain.h"
 #include "game/states.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
@@ -80,6 +84,7 @@ public:
     testsupport::tempdir dir;  // the start folder; the data tree is dir/data
     script input;
     plat::virtual_clock clock;
+    plat::clocked_output audio;  // the mix follows the virtual clock
     plat::transcript_msgbox boxes;
 
     // State after each frame, and the frames in which a new state was entered.
@@ -125,6 +130,7 @@ public:
         std::filesystem::current_path(dir.path);
         plat::set_msgbox(&boxes);
         plat::set_clock(&clock);
+        plat::set_audio_output(&audio);
         plat::set_event_source(&input);
         setfatalthrows(true);
         started = true;
@@ -135,8 +141,11 @@ public:
     void stop() {
         if (!started) return;
         gameloopend();
+        Stream_Close();
+        Sound_Close();
         setfatalthrows(false);
         plat::set_event_source(nullptr);
+        plat::set_audio_output(nullptr);
         plat::set_clock(nullptr);
         plat::set_msgbox(nullptr);
         std::filesystem::current_path(startfolder);

@@ -27,5 +27,7 @@ std::string fataltext(const std::function<void()>& f);
 // The source tree's fixtures and the generated sample data tree.
 inline std::filesystem::path fixtures() { return DORN_FIXTURES; }
 inline std::filesystem::path sampledata() { return DORN_DATA_DIR; }
+// The sample disc beside it (the installer's scripts and the built programs).
+inline std::filesystem::path sampledisc() { return std::filesystem::path(DORN_BUILD_DIR) / "disc"; }
 
 }  // namespace testsupport

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/input.h"
+#include "engine/sound.h"
 #include "game/buttons.h"
 #include "game/configvars.h"
 #include "game/gamemain.h"
@@ -319,19 +320,28 @@ TEST_F(screens, exitgameonthehomescreenendsthegame) {
     EXPECT_EQ(sceneroot, nullptr);
 }
 
-TEST_F(screens, awaitforasoundthatneverendsstopsatthelimit) {
-    auto saved = lastsoundplaying;
-    lastsoundplaying = [] { return 1; };
-    uint32_t t0 = gettime();
-    waitlastsound();
-    uint32_t waited = gettime() - t0;
-    lastsoundplaying = saved;
-    EXPECT_GE(waited, maxsoundwait);
-    EXPECT_LT(waited, maxsoundwait + 10);
+TEST_F(screens, awaitforasoundonadevicethathangsendsafteritslength) {
+    Sound_Play(3);
+    int ch = 0;
+    while (ch < numsoundchannels && Sound_IsPlaying(ch) != 1) ch++;
+    ASSERT_LT(ch, numsoundchannels);
+    plat::pcmformat f;
+    uint32_t bytes = 0;
+    ASSERT_TRUE(plat::audio().describe(soundchannelvoice(ch), f, bytes));
+    uint64_t length = uint64_t(bytes / f.blockalign) * 1000000u / uint64_t(f.rate);
+    g->audio.stalled = true;
+    uint64_t t0 = plat::micros();
+    Sound_WaitDone();
+    uint64_t waited = plat::micros() - t0;
+    g->audio.stalled = false;
+    EXPECT_GE(waited, length);
+    EXPECT_LT(waited, length + 300000);
 
-    t0 = gettime();
-    waitlastsound();
-    EXPECT_EQ(gettime() - t0, 0u);
+    Sound_StopChannel(ch);
+    Sound_Reap();
+    t0 = plat::micros();
+    Sound_WaitDone();
+    EXPECT_EQ(plat::micros() - t0, 0u);
 }
 
 }  // namespace
