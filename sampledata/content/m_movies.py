@@ -2,11 +2,12 @@
 skater gliding across an evening rink under the title), the credits
 (scrolling names) and the victory movie (a podium under fireworks).
 
-intro/intro.mpg   640 x 480, system stream, 240 frames: ends before its limit
+intro/intro.mpg     640 x 480, system stream, 270 frames: ends before its limit
 credits/credits.mpg 320 x 240, elementary stream, 2160 frames: crosses 2100
-win/win.mpg       320 x 240, system stream, 260 frames: crosses 245
+win/win.mpg         320 x 240, system stream, 260 frames: crosses 245
 
-The soundtracks beside them (.kbt) are written with the sound bank."""
+At the movies' 15 frames a second each lasts about as long as its soundtrack
+(.kbt, written with the sound bank)."""
 import math
 
 import numpy as np
@@ -15,7 +16,7 @@ from PIL import Image, ImageDraw
 from art import backdrop, paint, palette as P
 from formats import mpeg, tga
 
-INTRO_FRAMES = 240
+INTRO_FRAMES = 270
 CREDITS_FRAMES = 2160
 WIN_FRAMES = 260
 

@@ -4,6 +4,7 @@
 // the real decoder. Pictures go to <build>/e2e-shots/.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -38,21 +39,29 @@ TEST(e2emovies, licenceintrocreditsandvictory) {
     g.run(400, [](int) { return license.phase < 1; });
     g.run(40);
     shot("licence-fading.png");
+    g.audio.keep = true;
+    g.audio.kept.clear();
     ASSERT_TRUE(g.rununtil(13, 300));
     const int introstart = g.frame();
+    const size_t silence = g.audio.kept.size();
 
-    // The intro plays its 240 frames to the end of the stream, 1:1 in the
-    // centre of the 640 x 480 screen.
+    // The intro plays its 270 frames to the end of the stream, 1:1 in the
+    // centre of the 640 x 480 screen, with its soundtrack.
     g.run(60);
     EXPECT_EQ(movie.desc.width, 640);
-    EXPECT_EQ(movie.trackrunning, 1) << "the soundtrack plays";
+    EXPECT_EQ(movie.trackrunning, 1);
+    int loud = 0;
+    for (size_t i = silence; i < g.audio.kept.size(); i++) loud += std::abs(g.audio.kept[i]) > 1000;
+    EXPECT_GT(loud, 10000) << "the soundtrack is heard";
+    g.audio.keep = false;
+    g.audio.kept.clear();
     const uint64_t a = g.lasthash();
     g.run(100);
     shot("intro.png");
     EXPECT_NE(g.lasthash(), a) << "the movie moves";
     ASSERT_TRUE(g.rununtil(0, 200));
-    EXPECT_EQ(movie.frames, 240);
-    EXPECT_EQ(g.frame() - introstart, 240 + 2);
+    EXPECT_EQ(movie.frames, 270);
+    EXPECT_EQ(g.frame() - introstart, 270 + 2);
 
     // The credits cross their limit and lead to the options screen.
     setstate(16);

@@ -107,7 +107,8 @@ TEST_F(movies, amovieshorterthanitslimitendsafteritslastframe) {
         EXPECT_EQ(decoder.opens, 1);
         EXPECT_NE(decoder.file, nullptr) << "the decoder reads the file the screen opened";
         EXPECT_EQ(drawcursor, 0);
-        // Ten frames decoded, the eleventh finds the end, the twelfth leaves.
+        // After the first, nine more frames decoded, one finds the end, one
+        // requests the next state and one leaves: frames + 2.
         EXPECT_EQ(runwhile(m.state, 40), 12);
         EXPECT_EQ(curstate, m.next);
         EXPECT_EQ(movie.frames, 10);
@@ -295,6 +296,54 @@ TEST_F(movies, failurestellinaboxandleave) {
               "Error|Velmiria Dorn Figure Skating has detected a problem.\n You must restart the game in order to "
               "continue playing.");
     decoder.failopen = false;
+}
+
+TEST_F(movies, amissingsoundtrackendsthegameorplayssilently) {
+    ASSERT_EQ(dosound, 1);
+    const std::string restart =
+        "Error|Velmiria Dorn Figure Skating has detected a problem.\n You must restart the game in order to "
+        "continue playing.";
+    struct trackcase {
+        int state;
+        const char* track;
+        bool fatal;
+    };
+    for (const trackcase& c : {trackcase{13, "intro/intro.kbt", true}, trackcase{16, "credits/credits.kbt", false},
+                               trackcase{17, "win/win.kbt", true}}) {
+        SCOPED_TRACE(c.track);
+        const std::filesystem::path track = g->dir.path / "data" / c.track;
+        const std::string keep = testsupport::readfile(track);
+        std::filesystem::remove(track);
+        decoder = plat::pattern_mpeg{};
+        decoder.frames = 20;
+        g->boxes.shown.clear();
+        setstate(c.state);
+        if (c.fatal) {
+            EXPECT_EQ(testsupport::fataltext([] { g->run(1); }), restart);
+        } else {
+            g->run(1);
+            ASSERT_EQ(curstate, c.state);
+            ASSERT_EQ(g->boxes.shown.size(), 1u);
+            EXPECT_EQ(g->boxes.shown[0].title + "|" + g->boxes.shown[0].text, "hey|yikes, bad playkbt");
+            EXPECT_EQ(movie.trackrunning, 0);
+            EXPECT_EQ(runwhile(c.state, 40), 20 + 2);  // the movie plays on, silent
+        }
+        g->write(std::string("data/") + c.track, keep);
+        setstate(0);
+        g->run(2);
+
+        // Without sound no soundtrack is opened, so none can be missing.
+        std::filesystem::remove(track);
+        dosound = 0;
+        g->boxes.shown.clear();
+        decoder = plat::pattern_mpeg{};
+        decoder.frames = 5;
+        ASSERT_TRUE(enter(c.state));
+        EXPECT_EQ(runwhile(c.state, 20), 5 + 2);
+        EXPECT_TRUE(g->boxes.shown.empty());
+        dosound = 1;
+        g->write(std::string("data/") + c.track, keep);
+    }
 }
 
 // ---- the licence screen

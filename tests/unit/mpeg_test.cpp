@@ -108,7 +108,7 @@ struct samplemovie {
     bool system;
 };
 const samplemovie samples[] = {
-    {"intro/intro.mpg", 640, 480, 240, true},
+    {"intro/intro.mpg", 640, 480, 270, true},
     {"credits/credits.mpg", 320, 240, 2160, false},
     {"win/win.mpg", 320, 240, 260, true},
 };
