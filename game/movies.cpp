@@ -78,6 +78,13 @@ void closemovie() {
     drawcursor = 1;
 }
 
+// Credits and victory also give the menus back their frame rate and tune.
+void closetomenus() {
+    closemovie();
+    fpswanted = menufps;
+    changesound(menutune);
+}
+
 // ---- one frame
 
 // The frame in the screen's 16-bit format, into the 16-bit buffer.
@@ -196,11 +203,7 @@ void credits_init() {
 
 void credits_run() { runmovie({credits_framelimit, stateoptions, true, false}); }
 
-void credits_exit() {
-    closemovie();
-    fpswanted = menufps;
-    changesound(menutune);
-}
+void credits_exit() { closetomenus(); }
 
 // ---- the victory movie, state 17
 
@@ -221,9 +224,7 @@ void winmovie_init() {
 void winmovie_run() { runmovie({winmovie_framelimit, statehome, false, true}); }
 
 void winmovie_exit() {
-    closemovie();
-    fpswanted = menufps;
-    changesound(menutune);
+    closetomenus();
     // Whatever was asked for, the victory movie leads home.
     setstate(statehome);
 }
