@@ -4,6 +4,12 @@
 // the draw buffer (backdrop, bodies, layer-1 blits), not the frame's other
 // steps nor the pacing wait.
 //
+// Devices: 0 the software path as the sample data sets it up, 1 the OpenGL
+// device with llvmpipe on one thread (pinned like the software path), 2 the
+// OpenGL device with llvmpipe's threads on every core. On the OpenGL device
+// the render includes reading the frame back for the 2D layers. At the end
+// the OpenGL times are printed against the software time of the same size.
+//
 // Data: $DORN_BENCH_DATA, default "build/data" (relative to the working
 // folder); it is copied to a temporary folder, so it is never written.
 // $DORN_BENCH_SHOTS=<folder> also writes each size's frame there as PNG.
@@ -16,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +33,11 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
+#include "bench/timesreporter.h"
 #include "engine/draw2d.h"
+#include "engine/screen.h"
 #include "engine/window.h"
 #include "game/configvars.h"
 #include "game/gamemain.h"
@@ -80,19 +90,25 @@ double timedrender()
     auto t0 = std::chrono::steady_clock::now();
     layer0pending = 1;
     screen_render();
+    if (use3d) drawbuffer = lockscreen(&src16pitch);
     blitq_draw(1);
+    if (use3d) unlockscreen();
     auto t1 = std::chrono::steady_clock::now();
     return std::chrono::duration<double>(t1 - t0).count();
 }
 
-// The child: a fresh game at w x h on the home screen. Answers each 'f' with
-// the seconds of one render (negative: failed), ends on anything else.
-int child(int w, int h, int in, int out)
+// The child: a fresh game at w x h on the home screen with the device.
+// Answers each 'f' with the seconds of one render (negative: failed), ends
+// on anything else.
+int child(int w, int h, int device, int in, int out)
 {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    sched_setaffinity(0, sizeof one, &one);
+    if (device < 2) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        sched_setaffinity(0, sizeof one, &one);
+        setenv("LP_NUM_THREADS", "1", 1);
+    }
 
     setenv("DORN_HEADLESS", "1", 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -114,8 +130,10 @@ int child(int w, int h, int in, int out)
     } else {
         // config2.txt names a size; config3.txt is read last. The home
         // screen stays (the sample starts on the licence screen).
-        std::ofstream(root / "data/config/config3.txt", std::ios::app)
-            << "\nxres " << w << "\nyres " << h << "\nstate 0\n";
+        std::ofstream more(root / "data/config/config3.txt", std::ios::app);
+        more << "\nxres " << w << "\nyres " << h << "\nstate 0\n";
+        if (device > 0) more << "usegdi 0\nselected 1\n";
+        more.close();
         xres = w, yres = h;
         fs::current_path(root);
 
@@ -134,8 +152,11 @@ int child(int w, int h, int in, int out)
             for (int i = 0; i < 30; i++) gameframe();  // the movie is running
             if (curstate != 0 || screenphase != phase_interactive || xres != w || yres != h)
                 throw std::runtime_error("home screen not interactive at the wanted size");
+            if (use3d != (device > 0)) throw std::runtime_error("no OpenGL device here");
             if (!shots.empty())
-                plat::savelastframe((shots / ("home-" + std::to_string(w) + "x" + std::to_string(h) + ".png")).string());
+                plat::savelastframe((shots / ("home-" + std::to_string(w) + "x" + std::to_string(h) +
+                                              (device ? "-gl" : "") + ".png"))
+                                        .string());
             result = 0;
             char c = 0;
             bool ok = writeall(out, &result, sizeof result);
@@ -163,7 +184,7 @@ struct game {
 };
 
 struct games {
-    std::map<std::pair<int, int>, game> all;
+    std::map<std::array<int, 3>, game> all;
     ~games()
     {
         for (auto& [size, g] : all) {
@@ -172,9 +193,9 @@ struct games {
             if (g.pid > 0) waitpid(g.pid, nullptr, 0);
         }
     }
-    game& get(int w, int h)
+    game& get(int w, int h, int device)
     {
-        auto [it, fresh] = all.try_emplace({w, h});
+        auto [it, fresh] = all.try_emplace({w, h, device});
         game& g = it->second;
         if (!fresh) return g;
         int down[2], up[2];
@@ -186,7 +207,7 @@ struct games {
                 if (&other != &g) close(other.to), close(other.from);
             close(down[1]);
             close(up[0]);
-            _exit(child(w, h, down[0], up[1]));
+            _exit(child(w, h, device, down[0], up[1]));
         }
         close(down[0]);
         close(up[1]);
@@ -201,9 +222,9 @@ struct games {
 void BM_homeframe(benchmark::State& st)
 {
     static games running;
-    game& g = running.get(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
+    game& g = running.get(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)), static_cast<int>(st.range(2)));
     if (!g.ok) {
-        st.SkipWithError("the game did not reach the home screen");
+        st.SkipWithError("the game did not reach the home screen on this device");
         return;
     }
     double total = 0;
@@ -221,10 +242,41 @@ void BM_homeframe(benchmark::State& st)
     st.counters["ms/frame"] = benchmark::Counter(total * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_homeframe)
-    ->ArgNames({"w", "h"})
-    ->Args({640, 480})
-    ->Args({1280, 1024})
+    ->ArgNames({"w", "h", "device"})
+    ->ArgsProduct({{640}, {480}, {0, 1, 2}})
+    ->ArgsProduct({{1280}, {1024}, {0, 1, 2}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Prints the devices' ratios at the end.
+class ratioreporter : public timesreporter {
+public:
+    void printratios()
+    {
+        std::printf("\nOpenGL device time / software path time:\n");
+        for (const char* size : {"w:640/h:480", "w:1280/h:1024"}) {
+            const std::string base = std::string("BM_homeframe/") + size + "/device:";
+            auto soft = times.find(base + "0/manual_time");
+            if (soft == times.end() || soft->second <= 0) continue;
+            for (const char* d : {"1", "2"}) {
+                auto gl = times.find(base + d + "/manual_time");
+                if (gl != times.end())
+                    std::printf("  %-16s %s %6.2f\n", size, *d == '1' ? "llvmpipe, one thread " : "llvmpipe, every core",
+                                gl->second / soft->second);
+            }
+        }
+    }
+};
+
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    ratioreporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printratios();
+    benchmark::Shutdown();
+    return 0;
+}

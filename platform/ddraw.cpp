@@ -5,6 +5,8 @@
 #include <cstring>
 #include <set>
 
+#include "platform/gldevice.h"
+
 namespace plat {
 
 namespace {
@@ -25,6 +27,12 @@ const dddriver* driverat(int i) {
     const auto& d = setupstore().drivers;
     return i >= 0 && i < static_cast<int>(d.size()) ? &d[static_cast<size_t>(i)] : nullptr;
 }
+
+// The driver has the OpenGL device here (the first question makes the context).
+bool hasgl(const dddriver* d) { return d && d->gl && glavailable(); }
+
+// What the OpenGL device reports as texture memory; textures are the GL's to place.
+constexpr long gltexturememory = 64L * 1024 * 1024;
 
 ddpixelformat screenformat() {
     ddpixelformat f;
@@ -52,6 +60,8 @@ std::unique_ptr<ddsurface> makesurface(int w, int h, const ddpixelformat& f) {
 ddsetup defaultddsetup() {
     ddsetup s;
     s.drivers.push_back(dddriver{});
+    const char* gl = std::getenv("DORN_GL");
+    s.drivers.front().gl = !(gl && std::strcmp(gl, "0") == 0);
     for (auto [w, h] : {std::pair{320, 200}, {320, 240}, {400, 300}, {512, 384}, {640, 480}, {800, 600},
                         {1024, 768}, {1152, 864}, {1280, 1024}})
         s.modes.push_back({w, h, 16});
@@ -80,13 +90,21 @@ ddsurface::ddsurface(int w_, int h_, int pitch_, const ddpixelformat& f)
     livesurfaces().insert(this);
 }
 
-ddsurface::~ddsurface() { livesurfaces().erase(this); }
+ddsurface::~ddsurface() {
+    if (mirror) mirror->forget(*this);
+    livesurfaces().erase(this);
+}
+
+void ddsurface::pull() {
+    if (mirror) mirror->pull(*this);
+}
 
 void ddsurface::markslost() { lost = true; }
 
 hresult ddsurface::lock(uint16_t** bits, int* pitchbytes) {
     if (lost) return dderr::surfacelost;
     if (islocked) return dderr::lockedsurfaces;
+    pull();
     if (setupstore().movinglocks) {
         std::vector<uint16_t> moved(store);
         store.swap(moved);
@@ -100,6 +118,7 @@ hresult ddsurface::lock(uint16_t** bits, int* pitchbytes) {
 hresult ddsurface::unlock() {
     if (!islocked) return dderr::notlocked;
     islocked = false;
+    changes++;
     return dderr::ok;
 }
 
@@ -116,6 +135,10 @@ hresult ddsurface::flip() {
     if (islocked) return dderr::surfacebusy;
     for (auto& b : backs)
         if (b->islocked) return dderr::surfacebusy;
+    pull();
+    for (auto& b : backs) b->pull();
+    changes++;
+    for (auto& b : backs) b->changes++;
     // The first back buffer becomes the front; the old front goes to the end.
     std::vector<uint16_t> front;
     front.swap(store);
@@ -128,7 +151,9 @@ hresult ddsurface::flip() {
 hresult ddsurface::colorfill(uint16_t colour) {
     if (lost) return dderr::surfacelost;
     if (islocked) return dderr::surfacebusy;
+    pull();
     std::fill(store.begin(), store.end(), colour);
+    changes++;
     return dderr::ok;
 }
 
@@ -140,6 +165,7 @@ hresult ddsurface::getpixelformat(ddpixelformat* f) const {
 
 hresult ddsurface::setcolorkey(uint16_t, uint16_t) {
     keyset = true;
+    changes++;
     return dderr::ok;
 }
 
@@ -190,6 +216,11 @@ hresult ddobject::queryd3d(std::unique_ptr<d3dobject>& out) {
     out->hardware = d && d->hw3d;
     out->zformats = setupstore().zformats;
     out->makedevice = setupstore().makedevice;
+    if (hasgl(d)) {
+        out->hardware = true;
+        out->zformats = {{ddpf_zbuffer, 16, 0, 0, 0, 0}};
+        out->makedevice = makegldevice;
+    }
     return dderr::ok;
 }
 
@@ -197,7 +228,7 @@ hresult ddobject::getdeviceidentifier(dddeviceid* id, bool host) {
     const dddriver* d = driverat(driverindex);
     if (!d) return dderr::invalidparams;
     id->driver = d->name;
-    id->description = host ? "Primary Display Driver" : d->description;
+    id->description = host ? "Primary Display Driver" : hasgl(d) ? "OpenGL: " + glrenderer() : d->description;
     id->guid = d->guid;
     id->vendorid = 0x1AF4;
     id->deviceid = 0x1000 + static_cast<uint32_t>(driverindex);
@@ -263,6 +294,7 @@ hresult ddobject::fliptogdisurface() { return dderr::ok; }
 
 hresult ddobject::getavailablevidmem(uint32_t caps, long* total, long* free) {
     long amount = (caps & ddscaps_texture) ? setupstore().texturememory : setupstore().videomemory;
+    if ((caps & ddscaps_texture) && hasgl(driverat(driverindex))) amount = std::max(amount, gltexturememory);
     if (total) *total = amount;
     if (free) *free = amount;
     return dderr::ok;

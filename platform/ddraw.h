@@ -67,6 +67,24 @@ struct ddsurfacedesc {
     ddpixelformat format;
 };
 
+class ddsurface;
+
+// Keeps a surface's pixels somewhere else as well (the 3D device's colour
+// buffer): before the CPU reads or writes the surface through a lock, a fill
+// or a flip, pull brings the newer pixels into its memory. forget is called
+// when the surface goes away.
+struct surfacemirror {
+    virtual ~surfacemirror() = default;
+    virtual void pull(ddsurface& s) = 0;
+    virtual void forget(ddsurface& s) = 0;
+};
+
+// What a device keeps with a surface (its copy of a texture); released with
+// the surface.
+struct surfaceattachment {
+    virtual ~surfaceattachment() = default;
+};
+
 // One surface: 16-bit pixels in memory. A primary surface with back buffers
 // owns them; flipping rotates the buffers' contents along the chain.
 class ddsurface {
@@ -91,17 +109,32 @@ public:
     int pitch() const { return stride; }  // in pixels
     bool locked() const { return islocked; }
     bool haskey() const { return keyset; }
+    // The memory as it stands, without a lock or a pull (for presenting and
+    // for a mirror).
     const uint16_t* pixels() const { return store.data(); }
+    uint16_t* memory() { return store.data(); }
+    const ddpixelformat& pixformat() const { return format; }
+    // Counts the changes to the memory (unlocks, fills, flips, colour keys),
+    // so that a copy elsewhere can tell whether it is behind.
+    uint64_t version() const { return changes; }
+    void setmirror(surfacemirror* m) { mirror = m; }
+    surfaceattachment* attachment() const { return extra.get(); }
+    void setattachment(std::unique_ptr<surfaceattachment> a) { extra = std::move(a); }
     void addback(std::unique_ptr<ddsurface> b) { backs.push_back(std::move(b)); }
     void markslost();
 
 private:
+    void pull();
+
     int w, h, stride;
     ddpixelformat format;
     std::vector<uint16_t> store;
     std::vector<std::unique_ptr<ddsurface>> backs;
     ddsurface* zsurface = nullptr;
     bool islocked = false, lost = false, keyset = false;
+    uint64_t changes = 0;
+    surfacemirror* mirror = nullptr;
+    std::unique_ptr<surfaceattachment> extra;
 };
 
 // The 3D device as the engine drives it; absent in the software profile.
@@ -113,10 +146,11 @@ enum class d3dtss { minfilter, magfilter, mipfilter, address };
 
 // Values of the render and stage states.
 namespace d3dv {
-constexpr uint32_t cmp_greater = 5, cmp_greaterequal = 7;
+constexpr uint32_t cmp_never = 1, cmp_less = 2, cmp_equal = 3, cmp_lessequal = 4, cmp_greater = 5, cmp_notequal = 6,
+                   cmp_greaterequal = 7, cmp_always = 8;
 constexpr uint32_t antialias_none = 0, antialias_sortdependent = 1, antialias_sortindependent = 2;
-constexpr uint32_t tblend_modulatealpha = 4;
-constexpr uint32_t blend_srcalpha = 5, blend_invsrcalpha = 6;
+constexpr uint32_t tblend_modulate = 2, tblend_modulatealpha = 4;
+constexpr uint32_t blend_zero = 1, blend_one = 2, blend_srcalpha = 5, blend_invsrcalpha = 6;
 constexpr uint32_t taddress_wrap = 1, taddress_clamp = 3;
 constexpr uint32_t tfn_point = 1, tfn_linear = 2;
 constexpr uint32_t tfp_none = 1, tfp_point = 2, tfp_linear = 3;
@@ -193,6 +227,7 @@ struct dddriver {
     ddguid guid{};
     std::string description = "Primary Display Driver", name = "display";
     bool hw3d = false;  // Direct3D lists a hardware device for it
+    bool gl = false;    // it has the OpenGL device when an OpenGL 3.3 context can be made
     hresult createfails = 0, query4fails = 0, queryd3dfails = 0;
 };
 struct ddmode {
@@ -214,8 +249,9 @@ struct ddsetup {
     std::function<std::unique_ptr<d3ddevice>(ddsurface* target)> makedevice;
 };
 
-// The default: one primary driver without 3D hardware, the nine 16-bit modes
-// from 320x200 to 1280x1024, pixel565 unless DORN_PIXELFORMAT=555.
+// The default: one primary driver, with the OpenGL device where OpenGL 3.3
+// can be had (unless DORN_GL=0), the nine 16-bit modes from 320x200 to
+// 1280x1024, pixel565 unless DORN_PIXELFORMAT=555.
 ddsetup defaultddsetup();
 ddsetup& ddconfig();
 void ddreset();

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/ddraw.h"
 #include "platform/devicedialog.h"
+#include "platform/gldevice.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "scene/lights.h"
@@ -42,12 +43,17 @@ struct screentest : ::testing::Test {
         plat::set_msgbox(&boxes);
         plat::set_clock(&clk);
         setfatalthrows(true);
-        plat::ddreset();
+        nogl();
         screenreset();
         xres = 640;
         yres = 480;
         usegdi = usedialog = selected = 0;
         usesysmembuffer = 1;
+    }
+    // The stand-in's default display without its OpenGL device, whatever this machine has.
+    static void nogl() {
+        plat::ddreset();
+        plat::ddconfig().drivers.front().gl = false;
     }
     void TearDown() override {
         std::filesystem::current_path(startdir);  // the data folder goes away with the test
@@ -111,7 +117,7 @@ TEST_F(screentest, pixelformatfromthegreenmask) {
         int format;
     } cases[] = {{0x07E0, 1}, {0x03E0, 0}, {0x0FC0, 1}, {0x00F0, -1}};
     for (const auto& c : cases) {
-        plat::ddreset();
+        nogl();
         screenreset();
         boxes.shown.clear();
         plat::ddconfig().greenmask = c.mask;
@@ -175,7 +181,7 @@ TEST_F(screentest, texturememorythresholdpicksthesoftwaredevice) {
         int selected;
     } cases[] = {{3000000, true, 0}, {3000001, true, 1}, {64000000, false, 0}};
     for (const auto& c : cases) {
-        plat::ddreset();
+        nogl();
         screenreset();
         plat::ddconfig().drivers.push_back(card(0));
         plat::ddconfig().texturememory = c.bytes;
@@ -188,7 +194,7 @@ TEST_F(screentest, texturememorythresholdpicksthesoftwaredevice) {
 
 TEST_F(screentest, engineinitrunsthesoftwarepath) {
     for (uint32_t mask : {0x07E0u, 0x03E0u}) {
-        plat::ddreset();
+        nogl();
         screenreset();
         plat::ddconfig().greenmask = mask;
         xres = 800;
@@ -208,6 +214,28 @@ TEST_F(screentest, engineinitrunsthesoftwarepath) {
         EXPECT_EQ(plat::ddcurrent().cooplevel, plat::ddscl_exclusive | plat::ddscl_fullscreen);
         EXPECT_NE(swzbuffer, nullptr);
     }
+}
+
+uint64_t twogigahertz() { return plat::micros() * 2000; }
+uint64_t fourgigahertz() { return plat::micros() * 4000; }
+
+// Start-up does not wait for the processor clock: it is measured at the
+// first question and kept.
+TEST_F(screentest, cpuclockismeasuredwhenfirstaskedandkept) {
+    setcpucounter(twogigahertz);
+    xres = 640;
+    yres = 480;
+    uint64_t before = clk.now;
+    engineinit();
+    EXPECT_LT(clk.now - before, cpumeasuremicros);
+    before = clk.now;
+    EXPECT_EQ(getcpumhz(), 2000);
+    EXPECT_GE(clk.now - before, cpumeasuremicros);
+    setcpucounter(fourgigahertz);
+    before = clk.now;
+    EXPECT_EQ(getcpumhz(), 2000);
+    EXPECT_EQ(clk.now, before);
+    setcpucounter(nullptr);
 }
 
 TEST_F(screentest, nofittingmodeisfatal) {
@@ -373,6 +401,82 @@ TEST_F(screentest, writelogemptiesthelogatthefirstwrite) {
     std::string text = testsupport::readfile(dir.path / "log.txt");  // unbuffered: already there
     ASSERT_EQ(chdir(old), 0);
     EXPECT_EQ(text, "1.500000-2.000000");
+}
+
+// ---- start-up: the device in the table, chosen by configuration or dialog
+
+// The stand-in's default display with its OpenGL device, started as the game starts.
+void startwithgl() {
+    screenreset();
+    plat::ddreset();
+    plat::ddconfig().drivers.front().gl = true;
+    engineinit();
+}
+
+TEST_F(screentest, devicechosenbyconfigurationordialog) {
+    if (!plat::glavailable()) GTEST_SKIP() << "no OpenGL 3.3 context here (the line above says why)";
+    struct startcase {
+        int usegdi, usedialog, selected, dialogpick;
+        int devices, use3d;
+    } cases[] = {
+        {0, 0, 0, -1, 2, 0},  // the software device
+        {0, 0, 1, -1, 2, 1},  // the OpenGL device
+        {0, 1, 0, 1, 2, 1},   // picked in the dialog
+        {0, 1, 1, 0, 2, 0},
+        {1, 0, 1, -1, 0, 0},  // the windowed mode always draws in software
+    };
+    for (const auto& c : cases) {
+        plat::scripted_devicedialog dialog;
+        dialog.device = c.dialogpick;
+        dialog.mode = 4;  // 640x480
+        plat::set_devicedialog(&dialog);
+        usegdi = c.usegdi;
+        usedialog = c.usedialog;
+        selected = c.selected;
+        usesysmembuffer = 0;
+        startwithgl();
+        const std::string what = "usegdi " + std::to_string(c.usegdi) + ", usedialog " + std::to_string(c.usedialog) +
+                                 ", selected " + std::to_string(c.selected);
+        EXPECT_EQ(devicecount, c.devices) << what;
+        EXPECT_EQ(use3d, c.use3d) << what;
+        EXPECT_EQ(is3dsetup(), c.use3d) << what;
+        if (c.devices == 2) {
+            EXPECT_STREQ(devices[1].description, ("OpenGL: " + plat::glrenderer()).c_str());
+            EXPECT_EQ(devices[1].hardware, 1);
+        }
+        EXPECT_EQ(dialog.runs, c.usedialog) << what;
+        if (c.usedialog) {
+            EXPECT_EQ(dialog.showndevices, (std::vector<std::string>{"Software Only", devices[1].description}));
+        }
+        if (c.use3d) {
+            EXPECT_EQ(usesysmembuffer, 1) << what;
+        }
+        plat::set_devicedialog(nullptr);
+    }
+    usegdi = usedialog = selected = 0;
+}
+
+TEST_F(screentest, acontextthatcannotbemadeleavesthesoftwaredevice) {
+    // A version above any driver's: the context is refused, as an old
+    // driver refuses 3.3.
+    plat::glreset(99, 0);
+    testing::internal::CaptureStderr();
+    const bool available = plat::glavailable();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (!available) {
+        EXPECT_NE(said.find("OpenGL: no OpenGL 99.0 core context"), std::string::npos) << said;
+        EXPECT_NE(said.find("the hardware 3D device is not offered"), std::string::npos) << said;
+        selected = 1;  // a configuration written where the device was there
+        startwithgl();
+        EXPECT_EQ(devicecount, 1);
+        EXPECT_EQ(selected, 0);
+        EXPECT_EQ(use3d, 0);
+        EXPECT_EQ(is3dsetup(), 0);
+        EXPECT_EQ(beginframe(), 1);  // the software frame
+        EXPECT_NE(drawbuffer, nullptr);
+    }
+    plat::glreset();
+    if (available) GTEST_SKIP() << "this OpenGL makes a context of any version";
 }
 
 }  // namespace
