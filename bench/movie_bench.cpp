@@ -12,10 +12,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/ratio.h"
 #include "engine/screen.h"
 #include "platform/mpeg.h"
 #include "scene/imagefile.h"
@@ -107,34 +107,19 @@ BENCHMARK(BM_ours_frame640)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_mpeg2dec_frame640)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ffmpeg_frame640)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-class ratioreporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void print() {
-        auto ours = ms.find("BM_ours_frame640");
-        if (ours == ms.end() || ours->second <= 0) return;
-        std::printf("\none 640x480 frame decoded and shown: %.2f ms, %.1f%% of the %.1f ms budget at 15 fps\n",
-                    ours->second, 100.0 * ours->second / budgetms, budgetms);
-        for (const auto& [name, t] : ms)
-            for (const char* other : {"BM_mpeg2dec_frame640", "BM_ffmpeg_frame640"})
-                if (name.rfind(other, 0) == 0)
-                    std::printf("  %-22s %.2f ms a frame, its time / ours %.2f\n", other + 3, t, t / ours->second);
-    }
-};
+// The others run with a fixed count of manual-time iterations, so their
+// names carry more after the common part.
+void printshare(const benchratio::timetable& ms) {
+    auto ours = ms.find("BM_ours_frame640");
+    if (ours == ms.end() || ours->second <= 0) return;
+    std::printf("\none 640x480 frame decoded and shown: %.2f ms, %.1f%% of the %.1f ms budget at 15 fps\n",
+                ours->second, 100.0 * ours->second / budgetms, budgetms);
+    for (const auto& [name, t] : ms)
+        for (const char* other : {"BM_mpeg2dec_frame640", "BM_ffmpeg_frame640"})
+            if (name.rfind(other, 0) == 0)
+                std::printf("  %-22s %.2f ms a frame, its time / ours %.2f\n", other + 3, t, t / ours->second);
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    ratioreporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchratio::run(argc, argv, {}, printshare); }

@@ -13,28 +13,14 @@
 #include "platform/gldevice.h"
 #include "platform/mpeg.h"
 #include "tests/e2e/runner.h"
-
-namespace {
-
-void nothing() {}
-
-}  // namespace
+#include "tests/unit/moviegame.h"
 
 TEST(movies3d, themovieframereachestheframeontheopengldevice) {
     if (!plat::glavailable()) GTEST_SKIP() << "no OpenGL 3.3 context here (the line above says why)";
     e2e::game g;
-    g.copydata({"config", "routine", "helperobj", "sound", "intro", "win"});
-    g.write("data/config/config3.txt", "usegdi 0\nselected 1\n");
-    g.write("data/intro/intro.mpg", "not read");
-    g.write("data/win/win.mpg", "not read");
-    statetable[0] = statedef{nothing, nothing, nothing};
     plat::pattern_mpeg decoder;
-    decoder.width = 64;
-    decoder.height = 48;
-    decoder.frames = 100;
-    plat::set_mpeg(&decoder);
     plat::ddconfig().drivers.front().gl = true;
-    g.start();
+    moviegame::start(g, decoder, "usegdi 0\nselected 1\n");
     ASSERT_EQ(use3d, 1);
     ASSERT_EQ(is3dsetup(), 1);
 

@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/mpeg.h"
 #include "tests/e2e/runner.h"
+#include "tests/unit/moviegame.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -27,20 +28,10 @@ namespace {
 e2e::game* g = nullptr;
 plat::pattern_mpeg decoder;
 
-void nothing() {}
-
 struct moviesenv : testing::Environment {
     void SetUp() override {
         g = new e2e::game;
-        g->copydata({"config", "routine", "helperobj", "sound", "license", "intro", "credits", "win"});
-        // The test decoder reads nothing of the files; they only have to open.
-        for (const char* m : {"intro/intro.mpg", "credits/credits.mpg", "win/win.mpg"})
-            g->write(std::string("data/") + m, "not read");
-        // Home and options are blank states here: the movies leave for them.
-        statetable[0] = statedef{nothing, nothing, nothing};
-        statetable[15] = statedef{nothing, nothing, nothing};
-        plat::set_mpeg(&decoder);
-        g->start();
+        moviegame::start(*g, decoder);
         g->run(2);
     }
     void TearDown() override {

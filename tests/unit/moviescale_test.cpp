@@ -8,25 +8,15 @@
 #include "game/states.h"
 #include "platform/mpeg.h"
 #include "tests/e2e/runner.h"
-
-namespace {
-
-void nothing() {}
-
-}  // namespace
+#include "tests/unit/moviegame.h"
 
 TEST(moviescale, asmallscreenshowsthemoviescaledtoitswholesize) {
     e2e::game g;
-    g.copydata({"config", "routine", "helperobj", "sound", "intro"});
-    g.write("data/config/config3.txt", "xres 320\nyres 240\n");
-    g.write("data/intro/intro.mpg", "not read");
-    statetable[0] = statedef{nothing, nothing, nothing};
     plat::pattern_mpeg decoder;
     decoder.width = 64;
     decoder.height = 48;
     decoder.frames = 100;
-    plat::set_mpeg(&decoder);
-    g.start();
+    moviegame::start(g, decoder, "xres 320\nyres 240\n");
     ASSERT_EQ(xres, 320);
     ASSERT_EQ(yres, 240);
     setstate(13);
