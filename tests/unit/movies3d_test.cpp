@@ -48,4 +48,8 @@ TEST(movies3d, themovieframereachestheframeontheopengldevice) {
         g.run(2);
     }
     plat::set_mpeg(nullptr);
+    // The display's surfaces go before the program's end, as the game's
+    // shutdown releases them.
+    g.stop();
+    closescreen();
 }
