@@ -33,12 +33,14 @@ plat::dddriver card(int n, bool hw = true) {
 struct screentest : ::testing::Test {
     plat::transcript_msgbox boxes;
     plat::virtual_clock clk;
-    testsupport::tempdir data;  // engine start-up reads config/lod.txt
+    testsupport::tempdir data;  // engine start-up reads config/lod.txt, the favourite routine and the move list
 
     std::string startdir = std::filesystem::current_path().string();
 
     void SetUp() override {
         data.write("data/config/lod.txt", "");
+        data.write("data/routine/seqlist.seq", "music 1\n0\n");
+        data.write("data/routine/lwsfiles.txt", "# no moves\n");
         setdataroot(data.str().c_str());
         plat::set_msgbox(&boxes);
         plat::set_clock(&clk);
