@@ -3,12 +3,10 @@
 #include "game/screenstates.h"
 
 // Home, activities, options and the round screens live in game/menus.cpp,
-// the competition skate in game/meter.cpp, the ripple test in
-// game/ripple.cpp.
+// create skater in game/crskater.cpp, the competition skate in
+// game/meter.cpp, the ripple test in game/ripple.cpp, the licence and movie
+// screens in game/movies.cpp.
 
-void crskater_init() {}
-void crskater_run() {}
-void crskater_exit() {}
 void crroutine_init() {}
 void crroutine_run() {}
 void crroutine_exit() {}
@@ -21,15 +19,3 @@ void kissncry_exit() {}
 void awards_init() {}
 void awards_run() {}
 void awards_exit() {}
-void license_init() {}
-void license_run() {}
-void license_exit() {}
-void intro_init() {}
-void intro_run() {}
-void intro_exit() {}
-void credits_init() {}
-void credits_run() {}
-void credits_exit() {}
-void winmovie_init() {}
-void winmovie_run() {}
-void winmovie_exit() {}

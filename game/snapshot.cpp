@@ -2,3 +2,4 @@
 #include "game/snapshot.h"
 
 void snapshot_skate() {}
+void snapshot_costume() {}

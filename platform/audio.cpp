@@ -412,6 +412,8 @@ bool audio_open() {
     return true;
 }
 
+bool audio_isopen() { return opened != nullptr; }
+
 void audio_close() {
     if (!opened) return;
     audio().attach(nullptr);

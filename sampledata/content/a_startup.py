@@ -1,4 +1,4 @@
-"""What start-up reads: the configuration folder and the tune list."""
+"""What start-up reads: the configuration folder."""
 
 # Every game state's depth scale: scene depths from about 100 units out;
 # the competition skate's meter hangs 30 units in front of its camera.
@@ -20,11 +20,17 @@ autospeed 1
 thelod 3
 tune 10
 
+# the first screen after home: 12 the licence pictures, then the intro movie
+state 12
+
 # depth scale of each game state's scene
 {zbscale}
 
 # the four skater bodies and their skirts at their modelled size
 {bodies}
+
+# the create-skater screen: default colours, the eyedropper's area and the crop handles
+{crskater}
 
 # the competition: the moves come in ten varieties
 numvarieties 10
@@ -75,20 +81,6 @@ fountainspray.lwo 1
 
 OPTIONS = "SKATER\n3\n0\n"
 
-TUNES = [
-    ("tune00.mid", "Silver Blades", 1),
-    ("tune01.mid", "Snowflake Waltz", 1),
-    ("tune02.mid", "Frosty Morning", 1),
-    ("tune03.mid", "Pink Ribbon Polka", 1),
-    ("tune04.mid", "Northern Lights", 1),
-    ("tune05.mid", "Jump For Joy", 1),
-    ("tune06.mid", "Starlight Spin", 1),
-    ("tune07.mid", "Crystal March", 1),
-    ("tune08.mid", "Winter Lullaby", 1),
-    ("tune09.mid", "Golden Medal", 1),
-    ("tune10.mid", "Welcome To The Rink", 1),
-]
-
 
 def _zbscale_lines():
     return "\n".join("zbscale[%d] %g" % (i, ZBSCALE_OF.get(i, ZBSCALE)) for i in range(STATE_COUNT))
@@ -104,10 +96,11 @@ def _body_lines():
 
 def generate(tree):
     tree.text("config/setup.txt", "Zeb Games\nDorn Skating\nVersion1\n")
-    tree.text("config/config.txt", CONFIG.format(zbscale=_zbscale_lines(), bodies=_body_lines()))
+    from content import f_crskater
+    tree.text("config/config.txt", CONFIG.format(zbscale=_zbscale_lines(), bodies=_body_lines(),
+                                                  crskater=f_crskater.config_lines()))
     tree.text("config/config2.txt", "".join("%s %d\n" % row for row in CONFIG2_ROWS))
     tree.text("config/config3.txt", CONFIG3)
     tree.text("config/options.txt", OPTIONS)
     tree.text("config/lod.txt", LOD)
     tree.text("config/lwo_overrides.txt", LWO_OVERRIDES)
-    tree.text("routine/tunes.txt", "".join("%s,%s,%d\n" % t for t in TUNES))

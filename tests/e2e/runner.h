@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/mathlib.h"
+#include "engine/music.h"
 #include "engine/sound.h"
 #include "engine/stream.h"
 #include "engine/window.h"
@@ -107,6 +108,10 @@ public:
     std::vector<int> states;
     std::vector<std::pair<int, int>> entries;  // (frame, state)
     bool ended = false;  // the frame loop has ended
+    // What start-up leaves in `state`, the state the main loop asks for
+    // after the first frame (which enters home); -1 keeps the
+    // configuration's (the sample's asks for the licence screen).
+    int startstate = 0;
 
     game() = default;
     ~game() { stop(); }
@@ -147,6 +152,7 @@ public:
         setfatalthrows(true);
         started = true;
         ASSERT_EQ(gamestartup(), 1);
+        if (startstate >= 0) state = startstate;
     }
 
     void stop() {
@@ -154,6 +160,7 @@ public:
         gameloopend();
         Stream_Close();
         Sound_Close();
+        Music_Close();
         setfatalthrows(false);
         plat::set_event_source(nullptr);
         plat::set_audio_output(nullptr);
@@ -216,17 +223,19 @@ public:
         ended = false;
     }
 
-    // Runs until the screen of state s is interactive (a test failure when
-    // it is not within limit frames), and two frames more.
-    void waitfor(int s, int limit = 400);
-    // Clicks the object of the current screen; false when it is not shown.
-    bool clickon(const char* object);
-
     // Runs until the current state is s (at most limit frames); true when reached.
     bool rununtil(int s, int limit) {
         run(limit, [s](int) { return curstate != s; });
         return curstate == s;
     }
+
+    // Runs until state s is entered and its screen is interactive, then two
+    // frames more; false when either takes more than limit frames.
+    bool rununtilinteractive(int s, int limit = 400);
+    // Clicks the object of the current screen, the button held hold frames
+    // (0: pressed and released in one frame), and runs five frames; false
+    // when the object is not shown.
+    bool clickon(const char* object, int hold = 1);
 
     bool entered(int s) const {
         for (auto& e : entries)
@@ -286,17 +295,18 @@ inline bool screenpos(const char* object, int* x, int* y) {
     return treehit(*x, *y, t) != 0;
 }
 
-inline void game::waitfor(int s, int limit) {
-    ASSERT_TRUE(rununtil(s, limit)) << "state " << s << " not entered";
+inline bool game::rununtilinteractive(int s, int limit) {
+    if (!rununtil(s, limit)) return false;
     run(limit, [](int) { return screenphase != phase_interactive; });
-    ASSERT_EQ(screenphase, phase_interactive) << "state " << s;
+    if (screenphase != phase_interactive) return false;
     run(2);
+    return true;
 }
 
-inline bool game::clickon(const char* object) {
+inline bool game::clickon(const char* object, int hold) {
     int x = 0, y = 0;
     if (!screenpos(object, &x, &y)) return false;
-    click(frame() + 2, x, y);
+    click(frame() + 2, x, y, 0, hold);
     run(5);
     return true;
 }

@@ -60,7 +60,7 @@ struct competition : testing::Test {
         g.copyalldata();
         g.start();
     }
-    void waitfor(int s, int limit = 400) { g.waitfor(s, limit); }
+    void waitfor(int s, int limit = 400) { ASSERT_TRUE(g.rununtilinteractive(s, limit)) << "state " << s; }
     bool clickon(const char* object) { return g.clickon(object); }
     void shot(const char* name) { EXPECT_TRUE(g.savepng((e2e::shotsfolder() / name).string())) << name; }
     // Straight onto the ice of a rink.
