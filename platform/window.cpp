@@ -147,7 +147,7 @@ bool opensdlwindow(window& w) {
     // Full screen: a borderless window over the whole desktop, which covers
     // the screen even where no window manager takes the full-screen request.
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED, width = p.width, height = p.height;
-    Uint32 flags = SDL_WINDOW_SHOWN;
+    Uint32 flags = p.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     SDL_DisplayMode desktop{};
     if (p.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
         x = y = 0;
@@ -163,7 +163,7 @@ bool opensdlwindow(window& w) {
     SDL_RenderClear(w.renderer);
     SDL_RenderPresent(w.renderer);
     SDL_ShowCursor(cursorcount >= 0 ? SDL_ENABLE : SDL_DISABLE);
-    screenbox.parent = w.sdl;
+    screenbox.parent = p.hidden ? nullptr : w.sdl;
     set_default_msgbox(&screenbox);
     return true;
 }
