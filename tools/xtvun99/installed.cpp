@@ -71,19 +71,6 @@ components identitylines(const std::string& text) {
     return lines;
 }
 
-std::vector<listedentry> readmanifest(const std::string& text) {
-    std::vector<listedentry> out;
-    for (const std::string& line : scriptlines(text, maxmanifestlines)) {
-        for (bool folder : {true, false}) {
-            std::string word = folder ? "folder " : "file ";
-            if (line.compare(0, word.size(), word) != 0) continue;
-            std::optional<components> p = confinedpath(line.substr(word.size()));
-            if (p && !p->empty()) out.push_back({folder, *p});
-        }
-    }
-    return out;
-}
-
 std::string windowsform(const components& path) {
     std::string out;
     for (const std::string& c : path) out += (out.empty() ? "" : "\\") + c;
@@ -119,6 +106,19 @@ std::string openinstalled(installedgame& g, const std::string& value, const std:
     if (!manifest) return std::string("does not hold the list of what was installed (") + manifestname + ")";
     g.manifest = readmanifest(*manifest);
     return {};
+}
+
+std::vector<listedentry> readmanifest(const std::string& text) {
+    std::vector<listedentry> out;
+    for (const std::string& line : scriptlines(text, maxmanifestlines)) {
+        for (bool folder : {true, false}) {
+            std::string word = folder ? "folder " : "file ";
+            if (line.compare(0, word.size(), word) != 0) continue;
+            std::optional<components> p = confinedpath(line.substr(word.size()));
+            if (p && !p->empty()) out.push_back({folder, *p});
+        }
+    }
+    return out;
 }
 
 bool listed(const installedgame& g, bool folder, const components& path) {

@@ -34,6 +34,10 @@ std::string installhost(const std::string& value);
 std::string openinstalled(installedgame& g, const std::string& value, const std::string& company,
                           const std::string& product, const std::string& third);
 
+// The entries of a manifest's text: "folder <path>" and "file <path>" lines
+// whose path stays below the install folder; other lines are skipped.
+std::vector<listedentry> readmanifest(const std::string& text);
+
 // True when the manifest lists that file or folder (without regard to case).
 bool listed(const installedgame& g, bool folder, const components& path);
 
