@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/ratio.h"
 #include "platform/audio.h"
 
 namespace {
@@ -72,32 +72,15 @@ void BM_plainsum_second(benchmark::State& st) {
 }
 BENCHMARK(BM_plainsum_second)->Unit(benchmark::kMicrosecond);
 
-class ratioreporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printratio() {
-        auto ours = times.find("BM_mixer_second"), plain = times.find("BM_plainsum_second");
-        if (ours == times.end() || plain == times.end() || plain->second <= 0) return;
-        // Adjusted times are in the benchmarks' unit, microseconds, for one second of audio.
-        std::printf("\none second of audio takes %.3f%% of a core (the plain sum %.3f%%)\n", ours->second / 1e4,
-                    plain->second / 1e4);
-        std::printf("mixer time / plain sum time: %.2f\n", ours->second / plain->second);
-    }
-};
+void printratio(const benchratio::timetable& times) {
+    auto ours = times.find("BM_mixer_second"), plain = times.find("BM_plainsum_second");
+    if (ours == times.end() || plain == times.end() || plain->second <= 0) return;
+    // Adjusted times are in the benchmarks' unit, microseconds, for one second of audio.
+    std::printf("\none second of audio takes %.3f%% of a core (the plain sum %.3f%%)\n", ours->second / 1e4,
+                plain->second / 1e4);
+    std::printf("mixer time / plain sum time: %.2f\n", ours->second / plain->second);
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    ratioreporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printratio();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchratio::run(argc, argv, {}, printratio); }

@@ -7,13 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "bench/timesreporter.h"
+#include "bench/ratio.h"
 #include "engine/draw2d.h"
 #include "engine/raster.h"
 #include "tests/tools/mesagl/mesagl.h"
@@ -305,34 +304,10 @@ void BM_mesa_frame(benchmark::State& st)
 }
 BENCHMARK(BM_mesa_frame)->ArgNames({"w", "h"})->Args({640, 480})->Args({1280, 1024})->Unit(benchmark::kMillisecond);
 
-// Prints the pairs' ratios at the end.
-class ratioreporter : public timesreporter {
-public:
-    void printratios()
-    {
-        std::printf("\nllvmpipe (one thread) time / software rasterizer time:\n");
-        for (const auto& [name, ours] : times) {
-            const std::string prefix = "BM_raster_";
-            if (name.rfind(prefix, 0) != 0)
-                continue;
-            auto other = times.find("BM_mesa_" + name.substr(prefix.size()));
-            if (other != times.end() && ours > 0)
-                std::printf("  %-40s %6.2f\n", name.substr(prefix.size()).c_str(), other->second / ours);
-        }
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     setenv("LP_NUM_THREADS", "1", 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    ratioreporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printratios();
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::run(argc, argv, {{"BM_raster_", "BM_mesa_", "llvmpipe (one thread) time / software rasterizer time:"}});
 }

@@ -4,6 +4,7 @@
 #include "engine/drawbody.h"
 
 #include "engine/draw2d.h"
+#include "engine/music.h"
 #include "engine/raster.h"
 #include "engine/screen.h"
 #include "engine/window.h"
@@ -330,8 +331,7 @@ bool tlgroup(mat& m, const drawable* t, uint32_t& alpha)
 
 int beginframe()
 {
-    // The tune position for the frame (Music_GetTime into runningmilli) is
-    // read here once the music module offers it.
+    if (domusic) Music_GetTime(&runningmilli);
     if (usegdi) {
         use3d = 0;
     } else if (use3d) {

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/trace.h"
 #include "engine/window.h"
@@ -20,8 +19,9 @@ void* memalloc(int size) {
 }
 
 void* memcalloc(int size) {
-    void* p = memalloc(size);
-    std::memset(p, 0, static_cast<size_t>(size));
+    // calloc takes fresh pages already zeroed for large blocks.
+    void* p = size >= 0 ? std::calloc(size > 0 ? static_cast<size_t>(size) : 1, 1) : nullptr;
+    if (!p) errorbox("err,", "cant alloc:%d", size);
     return p;
 }
 

@@ -138,7 +138,6 @@ void engineinit() {
     if (selected < 0 || selected >= std::max(devicecount, 1)) selected = 0;
 
     if (animdatahook) animdatahook();
-    cpumhz = measurecpumhz();
 
     if (!initgraphics(selected, 1)) errorbox("Error", "Engine Init Fail");
     use3d = usegdi ? 0 : devices[selected].hardware;
@@ -531,7 +530,12 @@ int blitvariant() { return usemmx ? 1 : 0; }
 
 plat::ddobject* getddobject() { return dd.get(); }
 plat::ddsurface* getbackbuffer() { return backbuffer; }
-int getcpumhz() { return cpumhz; }
+int getcpumhz() {
+    // Measured where it is first asked for (only the overlay shows it), so
+    // that start-up does not wait for it.
+    if (cpumhz == 0) cpumhz = measurecpumhz();
+    return cpumhz;
+}
 
 // ---- error names
 

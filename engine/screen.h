@@ -98,7 +98,7 @@ void writelog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // texture cache (null before set-up and after shutdown).
 plat::ddobject* getddobject();
 plat::ddsurface* getbackbuffer();
-// The processor clock measured at start-up, in MHz.
+// The processor clock in MHz, measured at the first call and kept.
 int getcpumhz();
 
 // For tests: forgets every device, mode, surface and the log file.

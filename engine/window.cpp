@@ -223,12 +223,15 @@ uint32_t gettime() { return plat::millis(); }
 
 int measurecpumhz() {
     uint64_t (*counter)() = cpucounter ? cpucounter : readtsc;
-    uint32_t t = gettime() + 1000;
+    // Counted against the microsecond clock, a short window gives the rate
+    // to well within a percent. The wait sleeps in 1 ms steps, so a virtual
+    // clock moves too.
+    uint64_t t0 = plat::micros();
     uint64_t c0 = counter();
-    // The tick count is waited for in 1 ms steps, so a virtual clock moves too.
-    while (static_cast<int32_t>(gettime() - t) < 0) plat::sleep_micros(1000);
+    while (plat::micros() - t0 < cpumeasuremicros) plat::sleep_micros(1000);
     uint64_t c1 = counter();
-    return static_cast<int>(static_cast<int64_t>(c1 - c0) / 1000000);
+    uint64_t t1 = plat::micros();
+    return static_cast<int>((c1 - c0) / (t1 - t0));
 }
 
 void setcpucounter(uint64_t (*counter)()) { cpucounter = counter; }

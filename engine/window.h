@@ -45,7 +45,9 @@ void getwindowmouse(int* x, int* y, int* buttons);
 
 // Millisecond tick count.
 uint32_t gettime();
-// The processor's clock in MHz, measured over one second of the tick count.
+// The processor's clock in MHz, measured over cpumeasuremicros of the
+// microsecond clock.
+constexpr uint64_t cpumeasuremicros = 20000;
 int measurecpumhz();
 // For tests: the cycle counter measurecpumhz reads (nullptr: the processor's).
 void setcpucounter(uint64_t (*counter)());

@@ -2,6 +2,7 @@
 
 #include "game/menus.h"
 #include "game/screen.h"
+#include "game/skatecam.h"
 
 namespace {
 
@@ -197,7 +198,6 @@ void but_category(int, tree*) {}
 void crroutine_prevtune(int, tree*) {}
 void but_msup(int, tree*) {}
 void but_favorite(int, tree*) {}
-void but_cam(int, tree*) {}
 void vscrapbook_pageback(int, tree*) {}
 void vscrapbook_pageforward(int, tree*) {}
 void scrapbook_printleft(int, tree*) {}

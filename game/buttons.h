@@ -81,8 +81,6 @@ void but_category(int mousebuttons, tree* t);
 void crroutine_prevtune(int mousebuttons, tree* t);
 void but_msup(int mousebuttons, tree* t);
 void but_favorite(int mousebuttons, tree* t);
-// camera director
-void but_cam(int mousebuttons, tree* t);
 // scrapbook
 void vscrapbook_pageback(int mousebuttons, tree* t);
 void vscrapbook_pageforward(int mousebuttons, tree* t);

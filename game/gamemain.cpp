@@ -24,6 +24,7 @@
 #include "game/configvars.h"
 #include "game/debugvars.h"
 #include "game/menus.h"
+#include "game/moves.h"
 #include "game/states.h"
 #include "platform/clock.h"
 #include "scene/body.h"
@@ -369,7 +370,7 @@ void gameshutdown() {
     if (!Sound_Close()) warnbox("hey", "Sound_Close() Fail");
     if (domusic) Music_Close();
     freelod();
-    // The move table is freed here once the moves module exists.
+    freemovetable();
     clearbodymark();
     freebodies();
     if (usegdi) freegdidib();

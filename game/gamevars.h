@@ -18,31 +18,14 @@ extern float movebutcentx, movebutcenty, movebutratx, movebutraty;
 extern int snapjsx0, snapjsy0, snapjsx1, snapjsy1;
 extern int snapcosx0, snapcosy0, snapcosx1, snapcosy1;
 
-// Moves and programs.
-extern int noboundscheck;
-extern int changemilli;  // "change milli"
-extern float rinkminx, rinkminz, rinkmaxx, rinkmaxz;
-
 // Program editor.
 extern int wheelslot, numslots;
 extern float needlesclxst, needlesclxend, needletransxst, needletransx2st, needletransxend, needletransx2end,
     needlesclx2st, needlesclx2end;
-extern int debneedleframes, debtotframes, debcurframe, rout_totframes, rout_curframe;
+extern int debneedleframes, debtotframes, debcurframe, rout_curframe;
 extern float wheelwidth, wheelcenter, slotshiftx, wheelsx, slotfactor;
 extern float crack0lo, crack5lo, crack0hi, crack5hi;
 extern int leftneedle, rightneedle;
-
-// Skating camera director.
-struct fixcamvec {
-    float x, y, z;
-};
-extern float crowdslope, precrowd, bellwidth;
-extern int nummcammodes, curcammode;
-extern float camtip, camtipjskate;
-constexpr int numfixcams = 7;
-extern int camtypes[numfixcams];
-extern fixcamvec fixcamposs[numfixcams];
-extern fixcamvec fixcamrots[numfixcams];
 
 // Competition skate.
 extern float skaterscale;

@@ -5,16 +5,22 @@
 #include "engine/winmain.h"
 #include "game/configvars.h"
 #include "game/gamemain.h"
+#include "game/moves.h"
+#include "game/program.h"
 #include "game/states.h"
 #include "scene/body.h"
 #include "scene/lights.h"
 #include "scene/scenedraw.h"
+#include "scene/sequence.h"
 
 namespace {
 
-// engineinit's last steps, after input. The move list, the skirt's alpha and
-// the pitch null's MorphY flag belong here too: their modules are not built yet.
+// engineinit's last steps, after input: the move list (with the pitch null's
+// MorphY flag) and a check of the favourite routine read before it; the
+// skirt's alpha belongs here too once the costume module has it.
 void afterengineinput() {
+    loadmovetable();
+    checkprogrammoves("seqlist.seq");
     nlwscams = 0;
     markbodies();
 }
@@ -28,6 +34,7 @@ void installgamehooks() {
     setenginestart(loadanimdata, afterengineinput);
     setgameentry(gamemain, gameshutdown);
     setscenestate(currentstate);
+    seq_setmultiparttest(ismultipartstart);
 }
 
 int gamehooksinstalled = (installgamehooks(), 1);

@@ -8,6 +8,7 @@
 #include "engine/draw2d.h"
 #include "engine/input.h"
 #include "engine/memory.h"
+#include "engine/music.h"
 #include "engine/sound.h"
 #include "engine/texture.h"
 #include "engine/window.h"
@@ -188,7 +189,7 @@ void home_init() {
     Sound_Reap();
     menuinit("home", true);
     loadbackdrop("home");
-    // Tune 10 (changesound) starts here once the music player offers it.
+    changesound(10);
     movie_open();
     showskater();
 }

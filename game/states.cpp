@@ -2,6 +2,7 @@
 
 #include "engine/input.h"
 #include "game/configvars.h"
+#include "game/program.h"
 #include "game/screenstates.h"
 #include "scene/lod.h"
 #include "scene/scenedraw.h"
@@ -92,7 +93,7 @@ void loadanimdata() {
     camzoom = 3.0f;
     camaspect = 1.0f;
     camdetached = 1;
-    // The program count = loadseqlist("seqlist.seq") comes here with the moves module.
+    loadseqlist("seqlist.seq");
     readlod();
     // savedefaultcolors() comes here with the costume module.
 }

@@ -360,7 +360,8 @@ bool sdl_output::open(mixer& m) {
             SDL_PauseAudioDevice(device, 0);
             return true;
         }
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // The subsystem stays up after a failed open: quitting it waits for
+        // SDL's device-watching thread, up to a tenth of a second of start-up.
     }
     fallbackopen = fallback.open(m);
     return fallbackopen;
@@ -410,6 +411,8 @@ bool audio_open() {
     audio().attach(o);
     return true;
 }
+
+bool audio_isopen() { return opened != nullptr; }
 
 void audio_close() {
     if (!opened) return;

@@ -157,6 +157,7 @@ void set_audio_output(audio_output* o);
 // Opens and closes the current output on the program's mixer.
 bool audio_open();
 void audio_close();
+bool audio_isopen();
 // The SDL audio driver playing the mix ("pulseaudio", "disk", ...); "" when
 // no device is open.
 const char* audio_driver();

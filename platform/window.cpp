@@ -1,6 +1,8 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <png.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/msgbox.h"
+#include "platform/presenter.h"
 
 namespace plat {
 namespace {
@@ -32,16 +35,12 @@ struct window {
     windowparams params;
     windowproc_fn proc = nullptr;
     SDL_Window* sdl = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int texw = 0, texh = 0;
-    pixelformat texformat = pixelformat::rgb565;
+    std::unique_ptr<presenter> shows;
     // The pointer position last reported to the mouse device, in frame pixels.
     int reportedx = 0, reportedy = 0;
 
     ~window() {
-        if (texture) SDL_DestroyTexture(texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
+        shows.reset();
         if (sdl) SDL_DestroyWindow(sdl);
     }
 };
@@ -81,17 +80,13 @@ bool startvideo() {
     return true;
 }
 
-// Where the frame lies in a w x h area: scaled to fit, centred.
-SDL_FRect fitrect(int areaw, int areah, int framew, int frameh) {
-    float scale = std::min(static_cast<float>(areaw) / framew, static_cast<float>(areah) / frameh);
-    float dw = framew * scale, dh = frameh * scale;
-    return {(areaw - dw) / 2, (areah - dh) / 2, dw, dh};
-}
-
+// Where the frame lies in the window, in window pixels.
 SDL_FRect framerectinwindow(const window& w) {
     int ww = w.params.width, wh = w.params.height;
     SDL_GetWindowSize(w.sdl, &ww, &wh);
-    return fitrect(ww, wh, w.params.width, w.params.height);
+    placement p = w.shows ? w.shows->where(w.params.width, w.params.height) : placement{0, 0, ww, wh};
+    if (p.w <= 0 || p.h <= 0) p = {0, 0, w.params.width, w.params.height};
+    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.w), static_cast<float>(p.h)};
 }
 
 void mousefromwindow(const window& w, int wx, int wy) {
@@ -129,6 +124,13 @@ void sdlpump() {
             case SDL_WINDOWEVENT_FOCUS_LOST: postmessage(&w, wm_activateapp, 0, 0); break;
             case SDL_WINDOWEVENT_MOVED: postmessage(&w, wm_move, 0, makelparam(e.window.data1, e.window.data2)); break;
             case SDL_WINDOWEVENT_CLOSE: postmessage(&w, wm_close, 0, 0); break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                if (w.shows) {
+                    w.shows->invalidate();
+                    if (!last.pixels.empty()) w.shows->show(last, damage{true, {}});
+                }
+                break;
             default: break;
             }
             break;
@@ -141,72 +143,53 @@ void sdlpump() {
     }
 }
 
+// Whether a window manager runs on the X display (one that follows the
+// desktop conventions names itself on the root window). Asked only of X.
+bool windowmanagerruns(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* d = info.info.x11.display;
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &n,
+                                    &after, &data) == Success &&
+                 n == 1;
+    if (data) XFree(data);
+    return found;
+}
+
 bool opensdlwindow(window& w) {
     if (!startvideo()) return false;
     const windowparams& p = w.params;
     // Full screen: a borderless window over the whole desktop, which covers
     // the screen even where no window manager takes the full-screen request.
+    // Where none runs, the request is not made: SDL would wait for an answer.
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED, width = p.width, height = p.height;
     Uint32 flags = p.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (presenterwantsopengl()) flags |= SDL_WINDOW_OPENGL;
     SDL_DisplayMode desktop{};
-    if (p.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    bool fullscreen = p.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0;
+    if (fullscreen) {
         x = y = 0;
         width = desktop.w;
         height = desktop.h;
-        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
+        flags |= SDL_WINDOW_BORDERLESS;
     }
     w.sdl = SDL_CreateWindow(p.title.c_str(), x, y, width, height, flags);
     if (!w.sdl) return false;
-    w.renderer = SDL_CreateRenderer(w.sdl, -1, 0);
-    if (!w.renderer) return false;
-    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer);
-    SDL_RenderPresent(w.renderer);
+    if (fullscreen && windowmanagerruns(w.sdl)) SDL_SetWindowFullscreen(w.sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    w.shows = openpresenter(w.sdl);
+    if (!w.shows) return false;
+    w.shows->blank();
     SDL_ShowCursor(cursorcount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     screenbox.parent = p.hidden ? nullptr : w.sdl;
     set_default_msgbox(&screenbox);
     return true;
-}
-
-bool maketexture(window& w, int width, int height, pixelformat f) {
-    if (w.texture && w.texw == width && w.texh == height && w.texformat == f) return true;
-    if (w.texture) SDL_DestroyTexture(w.texture);
-    Uint32 sdlformat = f == pixelformat::rgb565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
-    w.texture = SDL_CreateTexture(w.renderer, sdlformat, SDL_TEXTUREACCESS_STREAMING, width, height);
-    w.texw = width;
-    w.texh = height;
-    w.texformat = f;
-    return w.texture != nullptr;
-}
-
-void showframe(window& w) {
-    if (!maketexture(w, last.width, last.height, last.format)) return;
-    SDL_UpdateTexture(w.texture, nullptr, last.pixels.data(), last.width * 2);
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
-    SDL_FRect r = fitrect(ow, oh, last.width, last.height);
-    SDL_Rect dst{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
-    SDL_RenderClear(w.renderer);
-    SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
-    SDL_RenderPresent(w.renderer);
-}
-
-// 16-bit pixel to 8-bit red, green and blue, low bits filled from the high ones.
-void torgb(uint16_t p, pixelformat f, uint8_t* rgb) {
-    unsigned r, g, b;
-    if (f == pixelformat::rgb565) {
-        r = (p >> 11) & 31;
-        g = (p >> 5) & 63;
-        b = p & 31;
-        rgb[1] = static_cast<uint8_t>((g << 2) | (g >> 4));
-    } else {
-        r = (p >> 10) & 31;
-        g = (p >> 5) & 31;
-        b = p & 31;
-        rgb[1] = static_cast<uint8_t>((g << 3) | (g >> 2));
-    }
-    rgb[0] = static_cast<uint8_t>((r << 3) | (r >> 2));
-    rgb[2] = static_cast<uint8_t>((b << 3) | (b >> 2));
 }
 
 struct pngimage {
@@ -223,7 +206,7 @@ void pngrows(png_structp png, png_infop info, FILE* f, const pngimage& img) {
     png_write_info(png, info);
     for (int y = 0; y < img.height; y++) {
         const uint16_t* src = img.pixels + static_cast<size_t>(y) * img.pitch;
-        for (int x = 0; x < img.width; x++) torgb(src[x], img.format, img.row + static_cast<size_t>(x) * 3);
+        for (int x = 0; x < img.width; x++) expandpixel(src[x], img.format, img.row + static_cast<size_t>(x) * 3);
         png_write_row(png, img.row);
     }
     png_write_end(png, nullptr);
@@ -401,16 +384,16 @@ void setidlepriority(bool idle) {
 
 void present(const uint16_t* pixels, int width, int height, int pitch, pixelformat format) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
-    last.width = width;
-    last.height = height;
-    last.format = format;
-    last.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; y++)
-        std::memcpy(&last.pixels[static_cast<size_t>(y) * width], pixels + static_cast<size_t>(y) * pitch, static_cast<size_t>(width) * 2);
-    if (mainwin && mainwin->renderer) showframe(*mainwin);
+    damage d = keepframe(last, pixels, width, height, pitch, format);
+    if (mainwin && mainwin->shows) mainwin->shows->show(last, d);
 }
 
 const frame& lastframe() { return last; }
+
+std::string presenterinuse() {
+    if (!mainwin || !mainwin->shows) return "";
+    return mainwin->shows->kind() == presentkind::surface ? "surface" : "renderer";
+}
 
 bool writepng(const std::string& path, const uint16_t* pixels, int width, int height, int pitch, pixelformat format) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width) return false;

@@ -126,6 +126,9 @@ struct frame {
 // shape) and keeps a copy of it. Pitch is in pixels.
 void present(const uint16_t* pixels, int width, int height, int pitch, pixelformat format);
 const frame& lastframe();
+// How frames reach the window: "surface", "renderer", or "" without a
+// window on a display (see platform/presenter.h).
+std::string presenterinuse();
 // Writes 16-bit pixels as an 8-bit RGB PNG; false on failure.
 bool writepng(const std::string& path, const uint16_t* pixels, int width, int height, int pitch, pixelformat format);
 bool savelastframe(const std::string& path);

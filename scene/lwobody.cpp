@@ -66,27 +66,97 @@ void addfacenormals(body* b, bool remapped) {
         for (int v = 0; v < b->nvert; v++) fixnormal(b->norms[f][v]);
 }
 
-int weldcell(float c, float lo, float hi) {
-    if (!(hi > lo)) return 0;
-    float t = std::trunc(7.0f * (c - lo) / (hi - lo));
-    if (!(t >= 0)) return 0;
-    return t > 7 ? 7 : static_cast<int>(t);
-}
-
 bool samepos(const vec& a, const vec& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-bool canweld(const body* b, int va, int vb, int mode) {
+// Hashing of the values a weld compares: -0 and +0 are one value; a vertex
+// with a NaN among them equals nothing and gets no key.
+struct keyhash {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    bool ok = true;
+    void add(float f) {
+        if (f != f) ok = false;
+        uint32_t u = 0;
+        if (f != 0) std::memcpy(&u, &f, sizeof u);
+        h = (h ^ u) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    void add(const vec& p) { add(p.x), add(p.y), add(p.z); }
+};
+
+bool weldkey(const body* b, int v, int mode, uint32_t* out) {
+    keyhash k;
+    for (int f = 0; f < b->nframe; f++) {
+        k.add(b->verts[f][v]);
+        if (mode & 0x4) k.add(b->norms[f][v]);
+    }
+    if (mode & 0x1) k.add(b->texels[v].u), k.add(b->texels[v].v);
+    *out = static_cast<uint32_t>(k.h ^ (k.h >> 32));
+    return k.ok;
+}
+
+bool samekey(const body* b, int va, int vb, int mode) {
     for (int f = 0; f < b->nframe; f++) {
         if (!samepos(b->verts[f][va], b->verts[f][vb])) return false;
-        const vec& na = b->norms[f][va];
-        const vec& nb = b->norms[f][vb];
-        if ((mode & 0x4) && !samepos(na, nb)) return false;
-        if (mode & 0x2) {
-            float limit = (convsurfs[b->faces[va / 3].surf].smoothdot + convsurfs[b->faces[vb / 3].surf].smoothdot) / 2;
-            if (na.x * nb.x + na.y * nb.y + na.z * nb.z < limit) return false;
+        if ((mode & 0x4) && !samepos(b->norms[f][va], b->norms[f][vb])) return false;
+    }
+    return !(mode & 0x1) || (b->texels[va].u == b->texels[vb].u && b->texels[va].v == b->texels[vb].v);
+}
+
+// The classes of equal keys seen so far: an open-addressed table of each
+// class's latest vertex, kept at most half full.
+class weldclasses {
+public:
+    weldclasses(const body* b, int mode) : b(b), mode(mode), slots(64) {}
+
+    // Where the class of vertex v (key hash h) is, or the empty slot it gets.
+    size_t find(int v, uint32_t h) const {
+        size_t mask = slots.size() - 1;
+        size_t i = h & mask;
+        while (slots[i].tail >= 0 && !(slots[i].hash == h && samekey(b, slots[i].tail, v, mode))) i = (i + 1) & mask;
+        return i;
+    }
+    void prefetch(uint32_t h) const { __builtin_prefetch(&slots[h & (slots.size() - 1)]); }
+    // Makes v the class's latest vertex; returns the one before it, or -1.
+    int32_t add(int v, uint32_t h) {
+        if (2 * (used + 1) > slots.size()) grow();
+        size_t i = find(v, h);
+        int32_t before = slots[i].tail;
+        if (before < 0) used++;
+        slots[i] = {v, h};
+        return before;
+    }
+
+private:
+    struct slot {
+        int32_t tail = -1;
+        uint32_t hash = 0;
+    };
+    void grow() {
+        std::vector<slot> old(slots.size() * 2);
+        old.swap(slots);
+        size_t mask = slots.size() - 1;
+        for (const slot& s : old) {
+            if (s.tail < 0) continue;
+            size_t i = s.hash & mask;
+            while (slots[i].tail >= 0) i = (i + 1) & mask;
+            slots[i] = s;
         }
     }
-    if ((mode & 0x1) && (b->texels[va].u != b->texels[vb].u || b->texels[va].v != b->texels[vb].v)) return false;
+    const body* b;
+    int mode;
+    std::vector<slot> slots;
+    size_t used = 0;
+};
+
+// The smoothing test: in every frame the normals' dot product is not below
+// the average of the two surfaces' thresholds.
+bool smoothenough(const body* b, int va, int vb) {
+    float limit = (convsurfs[b->faces[va / 3].surf].smoothdot + convsurfs[b->faces[vb / 3].surf].smoothdot) / 2;
+    for (int f = 0; f < b->nframe; f++) {
+        const vec& na = b->norms[f][va];
+        const vec& nb = b->norms[f][vb];
+        if (na.x * nb.x + na.y * nb.y + na.z * nb.z < limit) return false;
+    }
     return true;
 }
 
@@ -188,28 +258,31 @@ void facenormals(body* b) { addfacenormals(b, false); }
 
 void weldvertices(body* b, int mode) {
     int n = b->nvert;
-    remaptable.assign(static_cast<size_t>(n), 0);
+    remaptable.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; i++) remaptable[i] = i;
-    if (n == 0) return;
-    const vec* p = b->verts[0];
-    vec lo = p[0], hi = p[0];
-    for (int i = 1; i < n; i++) {
-        lo.x = std::fmin(lo.x, p[i].x), hi.x = std::fmax(hi.x, p[i].x);
-        lo.y = std::fmin(lo.y, p[i].y), hi.y = std::fmax(hi.y, p[i].y);
-        lo.z = std::fmin(lo.z, p[i].z), hi.z = std::fmax(hi.z, p[i].z);
+    // Vertices that agree exactly on what must be equal form one class;
+    // each vertex links to the one before it in its class. Walking back
+    // from a vertex, the first one it may merge with is the highest-numbered
+    // such vertex below it, whose entry is already final.
+    std::vector<uint32_t> hash(static_cast<size_t>(n));
+    std::vector<int32_t> prev(static_cast<size_t>(n), -1);
+    for (int v = 0; v < n; v++)
+        if (!weldkey(b, v, mode, &hash[v])) prev[v] = -2;
+    weldclasses classes(b, mode);
+    constexpr int ahead = 16;
+    for (int v = 0; v < n; v++) {
+        if (v + ahead < n) classes.prefetch(hash[v + ahead]);
+        if (prev[v] == -2) {
+            prev[v] = -1;
+            continue;
+        }
+        prev[v] = classes.add(v, hash[v]);
+        for (int a = prev[v]; a >= 0; a = prev[a])
+            if (!(mode & 0x2) || smoothenough(b, a, v)) {
+                remaptable[v] = remaptable[a];
+                break;
+            }
     }
-    int head[512];
-    std::fill(head, head + 512, -1);
-    std::vector<int> next(static_cast<size_t>(n), -1);
-    for (int i = n - 1; i >= 0; i--) {
-        int cell = weldcell(p[i].x, lo.x, hi.x) + 8 * (weldcell(p[i].y, lo.y, hi.y) + 8 * weldcell(p[i].z, lo.z, hi.z));
-        next[i] = head[cell];
-        head[cell] = i;
-    }
-    for (int cell = 0; cell < 512; cell++)
-        for (int a = head[cell]; a >= 0; a = next[a])
-            for (int c = next[a]; c >= 0; c = next[c])
-                if (canweld(b, a, c, mode)) remaptable[c] = remaptable[a];
 }
 
 void smoothnormals(body* b) {

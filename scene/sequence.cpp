@@ -86,13 +86,15 @@ void setangle(tree* t, int ch, float v) {
     if (ch == ROTZ) t->ang.z = v;
 }
 
+int (*multiparttest)(int seq) = nullptr;
+
 // The blend into the next list entry, when the current one is ending.
 bool blendmotion(tree* t, int e, int f) {
     const treeseq& s = t->seq;
     const envelope* px = chanenv(t, POSX, e);
-    // MOVESWIRE: entries whose move is the first part of a multi-part move
-    // (ismultipartstart of the move table) are not blended either.
     if (s.morph == 0 || !s.seqlist || s.seqlist->repeat <= 0 || !px || f + s.morph <= px->endframe) return false;
+    // The first part of a move in several parts runs straight into its ending.
+    if (multiparttest && multiparttest(s.seqlist->sequence)) return false;
     seqentry* ne = nextentry(s, s.seqlist);
     if (!ne) return false;
     int n = clampseq(t, ne->sequence);
@@ -364,6 +366,8 @@ int seq_layoutlist(tree* t) {
     c->seq.morph = 0;
     return total;
 }
+
+void seq_setmultiparttest(int (*ismultipartstart)(int seq)) { multiparttest = ismultipartstart; }
 
 // ---- merging ----
 

@@ -61,6 +61,10 @@ int seq_isplaying(tree* t);
 // Lays out the program of the tree's first child; its length in frames.
 int seq_layoutlist(tree* t);
 
+// The game's test for a move whose first part must not blend into the
+// entry after it; null (the start) blends every entry.
+void seq_setmultiparttest(int (*ismultipartstart)(int seq));
+
 // Appends the sequences of src to those of dst, node by node.
 void mergekeys_start(tree* src, tree* dst);
 void mergekeys(tree* src, tree* dst);

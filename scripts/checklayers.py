@@ -4,7 +4,7 @@
 platform/ includes only platform/; engine/ adds nothing but engine/;
 scene/ adds scene/; game/ may include every layer; tools/ may include
 platform/, engine/ and scene/ (never game/). The system libraries' headers
-(SDL, GTK, FluidSynth, libmpeg2, SANE, CUPS, epoxy) are included only by
+(SDL, GTK, Xlib, FluidSynth, libmpeg2, SANE, CUPS, epoxy) are included only by
 platform/. Prints each offending file, line and include; exits 1 when there
 is one.
 
@@ -23,7 +23,7 @@ ALLOWED = {
     "tools": {"platform", "engine", "scene", "tools"},
 }
 # System headers that only the stand-in layer may include.
-PLATFORM_ONLY = re.compile(r"^(SDL2?/|SDL[_.]|fluidsynth|mpeg2dec/|mpeg2\.h|sane/|cups/|gtk/|gdk/|glib|epoxy/)")
+PLATFORM_ONLY = re.compile(r"^(SDL2?/|SDL[_.]|fluidsynth|mpeg2dec/|mpeg2\.h|sane/|cups/|gtk/|gdk/|glib|epoxy/|X11/)")
 SOURCES = (".c", ".cc", ".cpp", ".h", ".hpp", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 

@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libgtk-3-dev
+  libsdl2-dev libx11-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-pil python3-numpy fonts-dejavu-core
   imagemagick netpbm libjpeg-turbo-progs openscenegraph xvfb xauth x11-utils

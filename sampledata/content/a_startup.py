@@ -1,4 +1,4 @@
-"""What start-up reads: the configuration folder and the tune list."""
+"""What start-up reads: the configuration folder."""
 
 # Every game state's depth scale: scene depths from about 100 units out.
 STATE_COUNT = 18
@@ -70,20 +70,6 @@ fountainspray.lwo 1
 
 OPTIONS = "SKATER\n3\n0\n"
 
-TUNES = [
-    ("tune00.mid", "Silver Blades", 1),
-    ("tune01.mid", "Snowflake Waltz", 1),
-    ("tune02.mid", "Frosty Morning", 1),
-    ("tune03.mid", "Pink Ribbon Polka", 1),
-    ("tune04.mid", "Northern Lights", 1),
-    ("tune05.mid", "Jump For Joy", 1),
-    ("tune06.mid", "Starlight Spin", 1),
-    ("tune07.mid", "Crystal March", 1),
-    ("tune08.mid", "Winter Lullaby", 1),
-    ("tune09.mid", "Golden Medal", 1),
-    ("tune10.mid", "Welcome To The Rink", 1),
-]
-
 
 def _zbscale_lines():
     return "\n".join("zbscale[%d] %g" % (i, ZBSCALE) for i in range(STATE_COUNT))
@@ -105,4 +91,3 @@ def generate(tree):
     tree.text("config/options.txt", OPTIONS)
     tree.text("config/lod.txt", LOD)
     tree.text("config/lwo_overrides.txt", LWO_OVERRIDES)
-    tree.text("routine/tunes.txt", "".join("%s,%s,%d\n" % t for t in TUNES))

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/mathlib.h"
+#include "engine/music.h"
 #include "engine/sound.h"
 #include "engine/stream.h"
 #include "engine/window.h"
@@ -138,6 +139,7 @@ public:
         gameloopend();
         Stream_Close();
         Sound_Close();
+        Music_Close();
         setfatalthrows(false);
         plat::set_event_source(nullptr);
         plat::set_audio_output(nullptr);

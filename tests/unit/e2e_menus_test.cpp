@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/input.h"
+#include "engine/music.h"
 #include "game/configvars.h"
 #include "game/gamemain.h"
 #include "game/menus.h"
@@ -56,6 +57,12 @@ TEST_F(journey, homeactivitiesoptionsandexit) {
     // Home, with its intro played out.
     waitfor(0, 200);
     EXPECT_EQ(g.enteredat(0), 0);
+    // The menu tune plays, and the frame keeps its position.
+    ASSERT_EQ(musicstate(), music_playing);
+    int before = runningmilli;
+    g.run(30);
+    EXPECT_NEAR(runningmilli - before, 1536, 16);  // a second at 120 beats a minute
+
     // Home and activities lower their scene by 14.5 units; options does not.
     ASSERT_NE(screenscene, nullptr);
     EXPECT_FLOAT_EQ(screenscene->pos.y, -14.5f);

@@ -458,3 +458,100 @@ TEST_F(LwobodyTest, GeometryMatchesOpenSceneGraph) {
     for (int v = 0; v < box.nvert; v++) wraps |= box.texels[v].u != 0;
     EXPECT_TRUE(wraps);
 }
+
+// The weld on an object whose bounding box is stretched far beyond its
+// bulk, pinned to the conversion's output before the weld was rewritten.
+
+namespace {
+
+uint64_t fnvbytes(uint64_t h, const void* p, size_t n) {
+    auto* c = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; i++) h = (h ^ c[i]) * 1099511628211ull;
+    return h;
+}
+
+uint64_t bodyhash(const body& b) {
+    uint64_t h = 1469598103934665603ull;
+    h = fnvbytes(h, &b.nvert, sizeof b.nvert);
+    h = fnvbytes(h, &b.nface, sizeof b.nface);
+    h = fnvbytes(h, &b.ngroup, sizeof b.ngroup);
+    h = fnvbytes(h, b.verts[0], sizeof(vec) * size_t(b.nvert));
+    h = fnvbytes(h, b.norms[0], sizeof(vec) * size_t(b.nvert));
+    h = fnvbytes(h, b.texels, sizeof(texel) * size_t(b.nvert));
+    h = fnvbytes(h, b.faces, sizeof(face) * size_t(b.nface));
+    return fnvbytes(h, b.groups, sizeof(group) * size_t(b.ngroup));
+}
+
+// A jagged cone of 2,000 triangles on one apex (its rim alternates between
+// two heights, so neighbouring faces differ by more than the smoothing angle
+// of "jag" while every second one agrees), a fine smooth cone sharing the
+// apex, a wrapped cylinder with a texture seam, a double-sided panel with
+// points at -0 and +0, and two triangles far off that stretch the box.
+object stretched() {
+    object o;
+    int plain = o.surface("plain");
+    int jag = o.surface("jag", sub("FLAG", be16(4)) + sub("SMAN", f32(0.35f)));
+    int fine = o.surface("fine", sub("FLAG", be16(4)) + sub("SMAN", f32(0.004f)));
+    int band = o.surface("band", sub("CTEX", str("Cylindrical Image Map")) + sub("TFLG", be16(TFLG_AXISY)) +
+                                     sub("TSIZ", vec3(2, 2, 2)) + sub("TIMG", str("bands.tga")) + sub("TFP0", f32(1)));
+    int panel = o.surface("panel", sub("FLAG", be16(0x100)));
+    int apex = o.point(0, 3, 0);
+    const int n = 2000;
+    std::vector<int> rim;
+    for (int i = 0; i < n; i++) {
+        float a = float(2 * M_PI * i / n);
+        rim.push_back(o.point(std::sin(a), i % 2 ? 0.5f : 0.0f, std::cos(a)));
+    }
+    for (int i = 0; i < n; i++) {
+        // Runs of 7 triangles on "plain" among the jagged ones: where two
+        // surfaces meet, their thresholds are averaged.
+        o.tri(apex, rim[i], rim[(i + 1) % n], (i / 7) % 5 == 0 ? plain : jag);
+    }
+    std::vector<int> low;
+    for (int i = 0; i < 600; i++) {
+        float a = float(2 * M_PI * i / 600);
+        low.push_back(o.point(2 * std::sin(a), -1, 2 * std::cos(a)));
+    }
+    for (int i = 0; i < 600; i++) o.tri(apex, low[(i + 1) % 600], low[i], fine);
+    const int sides = 12;
+    for (int i = 0; i < sides; i++) {
+        float a = float(2 * M_PI * i / sides);
+        o.point(3 + std::sin(a), 0, std::cos(a));
+        o.point(3 + std::sin(a), 2, std::cos(a));
+    }
+    int c0 = apex + n + 600 + 1;
+    for (int i = 0; i < sides; i++) {
+        int j = (i + 1) % sides;
+        o.tri(c0 + 2 * i, c0 + 2 * j, c0 + 2 * j + 1, band);
+        o.tri(c0 + 2 * i, c0 + 2 * j + 1, c0 + 2 * i + 1, band);
+    }
+    int p0 = o.point(-0.0f, -2, 0), p1 = o.point(0.0f, -2, -0.0f), p2 = o.point(1, -2, 0), p3 = o.point(0, -2, 1);
+    o.tri(p0, p2, p3, panel);
+    o.tri(p1, p3, p2, panel);
+    int f0 = o.point(900, 800, -700), f1 = o.point(901, 800, -700), f2 = o.point(900, 801, -700);
+    o.tri(f0, f1, f2, plain);
+    int g0 = o.point(-600, -900, 800), g1 = o.point(-600, -901, 800), g2 = o.point(-601, -900, 800);
+    o.tri(g0, g1, g2, plain);
+    return o;
+}
+
+}  // namespace
+
+TEST_F(LwobodyTest, StretchedObjectWeldsAsBefore) {
+    dir.write("bands.tga", tga(8, 8));
+    const body& b = load("stretched.lwo", stretched().bytes());
+    expectgroups(b);
+    ASSERT_EQ(b.ngroup, 5);
+    EXPECT_EQ(b.nface, 2000 + 600 + 24 + 4 + 2);
+    std::map<std::string, group> gr;
+    for (int g = 0; g < b.ngroup; g++) gr[b.matnames[g]] = b.groups[g];
+    // The cylinder stands off its map's centre, so it has no seam: one
+    // vertex per point.
+    EXPECT_EQ(gr["band"].nvert, 24);
+    // -0 and +0 are one position; the panel's two sides cancel each other's
+    // normals, so every corner takes (1, 0, 0) and welds across the sides.
+    EXPECT_EQ(gr["panel"].nvert, 3);
+    EXPECT_EQ(b.nvert, 4889);
+    const uint64_t pinned = 0x2eac499875cbf9e5ull;
+    EXPECT_EQ(bodyhash(b), pinned);
+}

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "engine/input.h"
+#include "engine/music.h"
 #include "engine/window.h"
 #include "game/configvars.h"
 #include "game/states.h"
 #include "platform/clock.h"
+#include "platform/midi.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "tests/support/testsupport.h"
@@ -140,24 +142,39 @@ struct scriptsource final : plat::event_source {
         int down;
     };
     std::multimap<int, event> events;
+    // The window loses activation in frame `away` and gets it back once
+    // `awaymicros` of the clock have passed.
+    int away = -1;
+    uint64_t awaymicros = 0, awaysince = 0;
     int frame = 0;
-    void pump() override {
-        auto [a, b] = events.equal_range(frame);
-        for (auto i = a; i != b; ++i) {
-            const event& e = i->second;
-            if (e.kind == 0)
-                plat::feed_key(e.code, e.down != 0);
-            else if (e.kind == 1)
-                plat::feed_mousebutton(e.code, e.down != 0);
-            else
-                plat::feed_mouseposition(e.code, e.down);
-        }
-        events.erase(a, b);
-    }
+    void pump() override;
 };
 
 scriptsource script;
+plat::fake_music music;
 plat::virtual_clock vclock;
+
+void scriptsource::pump() {
+    if (away >= 0 && frame == away) {
+        plat::postmessage(plat::mainwindow(), plat::wm_activateapp, 0, 0);
+        away = -1;
+        awaysince = vclock.now;
+    } else if (awaysince && vclock.now >= awaysince + awaymicros) {
+        plat::postmessage(plat::mainwindow(), plat::wm_activateapp, 1, 0);
+        awaysince = 0;
+    }
+    auto [a, b] = events.equal_range(frame);
+    for (auto i = a; i != b; ++i) {
+        const event& e = i->second;
+        if (e.kind == 0)
+            plat::feed_key(e.code, e.down != 0);
+        else if (e.kind == 1)
+            plat::feed_mousebutton(e.code, e.down != 0);
+        else
+            plat::feed_mouseposition(e.code, e.down);
+    }
+    events.erase(a, b);
+}
 plat::transcript_msgbox boxes;
 int workmicros = 0;
 std::vector<int> mousechanged;
@@ -185,13 +202,16 @@ struct headless : testing::Environment {
         plat::set_msgbox(&boxes);
         plat::set_clock(&vclock);
         plat::set_event_source(&script);
+        plat::set_music_device(&music);
         setfatalthrows(true);
         statetable[0] = statedef{nothing, homerun, nothing};
         ASSERT_EQ(gamestartup(), 1);
     }
     void TearDown() override {
         gameloopend();
+        Music_Close();
         setfatalthrows(false);
+        plat::set_music_device(nullptr);
         plat::set_event_source(nullptr);
         plat::set_clock(nullptr);
         plat::set_msgbox(nullptr);
@@ -227,6 +247,25 @@ TEST_F(frames, startedfromthesampleconfiguration) {
     for (int s = 0; s < numstates; s++) EXPECT_GT(zbscale[s], 0.0f) << s;
     EXPECT_FLOAT_EQ(bodyscale3z, 1.0f);
     EXPECT_FLOAT_EQ(skirtscale0x, 1.0f);
+}
+
+TEST_F(frames, losingactivationpausesthetuneandregainingitresumesit) {
+    changesound(10);
+    ASSERT_EQ(musicstate(), music_playing);
+    run(3);
+    music.calls.clear();
+    script.away = 1;
+    script.awaymicros = 500000;
+    run(3);
+    ASSERT_EQ(music.calls.size(), 2u);
+    EXPECT_EQ(music.calls[0], "stop");
+    // It plays on from where it stopped, five frames in (120 beats a
+    // minute); the half second away is not counted.
+    ASSERT_EQ(music.calls[1].substr(0, 5), "play ");
+    int at = std::stoi(music.calls[1].substr(5));
+    EXPECT_NEAR(at, 5 * 33333 * 768 / 500000, 2);
+    EXPECT_EQ(musicstate(), music_playing);
+    Music_Stop();
 }
 
 TEST_F(frames, ninetyframesatthirtyasecondtakethreeseconds) {

@@ -33,12 +33,14 @@ plat::dddriver card(int n, bool hw = true) {
 struct screentest : ::testing::Test {
     plat::transcript_msgbox boxes;
     plat::virtual_clock clk;
-    testsupport::tempdir data;  // engine start-up reads config/lod.txt
+    testsupport::tempdir data;  // engine start-up reads config/lod.txt, the favourite routine and the move list
 
     std::string startdir = std::filesystem::current_path().string();
 
     void SetUp() override {
         data.write("data/config/lod.txt", "");
+        data.write("data/routine/seqlist.seq", "music 1\n0\n");
+        data.write("data/routine/lwsfiles.txt", "# no moves\n");
         setdataroot(data.str().c_str());
         plat::set_msgbox(&boxes);
         plat::set_clock(&clk);
@@ -214,6 +216,28 @@ TEST_F(screentest, engineinitrunsthesoftwarepath) {
         EXPECT_EQ(plat::ddcurrent().cooplevel, plat::ddscl_exclusive | plat::ddscl_fullscreen);
         EXPECT_NE(swzbuffer, nullptr);
     }
+}
+
+uint64_t twogigahertz() { return plat::micros() * 2000; }
+uint64_t fourgigahertz() { return plat::micros() * 4000; }
+
+// Start-up does not wait for the processor clock: it is measured at the
+// first question and kept.
+TEST_F(screentest, cpuclockismeasuredwhenfirstaskedandkept) {
+    setcpucounter(twogigahertz);
+    xres = 640;
+    yres = 480;
+    uint64_t before = clk.now;
+    engineinit();
+    EXPECT_LT(clk.now - before, cpumeasuremicros);
+    before = clk.now;
+    EXPECT_EQ(getcpumhz(), 2000);
+    EXPECT_GE(clk.now - before, cpumeasuremicros);
+    setcpucounter(fourgigahertz);
+    before = clk.now;
+    EXPECT_EQ(getcpumhz(), 2000);
+    EXPECT_EQ(clk.now, before);
+    setcpucounter(nullptr);
 }
 
 TEST_F(screentest, nofittingmodeisfatal) {

@@ -9,6 +9,7 @@
 #include "engine/input.h"
 #include "engine/window.h"
 #include "game/configvars.h"
+#include "game/program.h"
 #include "scene/lod.h"
 #include "scene/scenedraw.h"
 #include "tests/support/testsupport.h"
@@ -171,6 +172,7 @@ namespace {
 TEST(animdata, loadanimdatasetsthecameraandreadsthedetaillist) {
     testsupport::tempdir dir;
     dir.write("data/config/lod.txt", "");
+    dir.write("data/routine/seqlist.seq", "music 0\n4\n5\n");
     setdataroot(dir.str().c_str());
     ASSERT_TRUE(dirstack_chdir(""));
     setfatalthrows(true);
@@ -194,6 +196,9 @@ TEST(animdata, loadanimdatasetsthecameraandreadsthedetaillist) {
         EXPECT_FLOAT_EQ(camaspect, 1.0f);
         EXPECT_EQ(camdetached, 1);
         EXPECT_EQ(box, c.box) << c.text;
+        // The favourite routine is the program.
+        EXPECT_EQ(program.count, 2);
+        EXPECT_EQ(program.entries[1].sequence, 5);
     }
     freelod();
     setfatalthrows(false);

@@ -181,14 +181,24 @@ TEST_F(windowtest, mutexisheldonceperprocess) {
     EXPECT_EQ(plat::takenamedlock("../Zeb"), plat::lockresult::unavailable);
 }
 
-uint64_t threegigahertz() { return plat::micros() * 3000; }
+// Cycle counters at a few rates; their low 32 bits wrap during the window.
+uint64_t cyclebase = 0xFFFFFFFFull - 1000;
+uint64_t threegigahertz() { return cyclebase + plat::micros() * 3000; }
+uint64_t slowchip() { return cyclebase + plat::micros() * 166; }
+uint64_t oddrate() { return cyclebase + plat::micros() * 24007 / 10; }
 
-TEST_F(windowtest, cpuspeedisworkedoutin64bits) {
-    setcpucounter(threegigahertz);
-    uint64_t before = clock.now;
-    EXPECT_EQ(measurecpumhz(), 3000);
-    EXPECT_GE(clock.now - before, 1000000u);
-    EXPECT_LE(clock.now - before, 1002000u);
+TEST_F(windowtest, cpuspeedismeasuredoverashortwindowin64bits) {
+    const struct {
+        uint64_t (*counter)();
+        int mhz;
+    } cases[] = {{threegigahertz, 3000}, {slowchip, 166}, {oddrate, 2400}};
+    for (const auto& c : cases) {
+        setcpucounter(c.counter);
+        uint64_t before = clock.now;
+        EXPECT_EQ(measurecpumhz(), c.mhz);
+        EXPECT_GE(clock.now - before, cpumeasuremicros);
+        EXPECT_LE(clock.now - before, cpumeasuremicros + 1000);
+    }
     setcpucounter(nullptr);
 }
 
