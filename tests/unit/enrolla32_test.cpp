@@ -47,6 +47,20 @@ TEST(reglaunch, callsthelibrarywiththecommandlinesflag) {
     EXPECT_EQ(std::string(reglaunchtitle()), "Register");
 }
 
+TEST(reglaunch, withoutawindowtheregistrationstillopens) {
+    setenv("DORN_HEADLESS", "0", 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("DISPLAY", ":31999", 1);
+    plat::oblatui::recording lib;
+    plat::oblatui::set_library(&lib);
+    EXPECT_EQ(launch({"FALSE"}), 0);
+    plat::oblatui::set_library(nullptr);
+    setenv("DORN_HEADLESS", "1", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    unsetenv("DISPLAY");
+    EXPECT_EQ(lib.calls, (std::vector<call>{{3, {}}, {2, {0, 0}}}));
+}
+
 TEST(reglaunch, thestandinshowsitsregistrationbox) {
     plat::transcript_msgbox boxes;
     plat::set_msgbox(&boxes);

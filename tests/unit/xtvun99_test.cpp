@@ -300,6 +300,35 @@ TEST_F(uninstalling, theautorunisclosedfirst) {
     plat::destroywindow();
 }
 
+// A display that cannot be reached, for as long as it lives.
+struct unreachabledisplay {
+    unreachabledisplay() {
+        setenv("DORN_HEADLESS", "0", 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("DISPLAY", ":31999", 1);
+    }
+    ~unreachabledisplay() {
+        setenv("DORN_HEADLESS", "1", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        unsetenv("DISPLAY");
+        plat::set_default_msgbox(nullptr);
+    }
+};
+
+TEST_F(uninstalling, withoutawindowortheboxonthescreennothingisremoved) {
+    install();
+    strings before = listing(drive());
+    plat::set_msgbox(nullptr);
+    {
+        unreachabledisplay nodisplay;
+        std::string name = "xtvun99.exe", line = identity;
+        char* argv[] = {name.data(), line.data()};
+        EXPECT_EQ(xtvun99main(2, argv), 1);
+    }
+    EXPECT_EQ(listing(drive()), before);
+    EXPECT_TRUE(plat::registry::openkey(key()));
+}
+
 TEST(uninstallscripts, linesasfgetsreadsthem) {
     EXPECT_EQ(scriptlines("a\r\nb\n\nc", 10), (strings{"a", "b", "", "c"}));
     EXPECT_EQ(scriptlines(std::string(300, 'x') + "\nnext\n", 10),

@@ -42,7 +42,11 @@ int reglaunchmain(int argc, char** argv) {
     p.hidden = true;  // off the screen
     void* window = plat::createwindow(p);
     plat::oblatui::current().call(ordinal_start, {});
-    plat::postmessage(window, wm_register, 0, 0);
+    // Without a window the registration is opened at once.
+    if (window)
+        plat::postmessage(window, wm_register, 0, 0);
+    else
+        reglaunchwndproc(nullptr, wm_register, 0, 0);
     plat::message m{};
     while (plat::getmessage(m)) plat::dispatchmessage(m);
     return static_cast<int>(m.wparam);

@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "platform/msgbox.h"
 #include "platform/spawn.h"
-#include "platform/window.h"
 #include "platform/xdg.h"
 #include "tools/installer/toolbox.h"
 #include "tools/installer/toolconfig.h"
@@ -19,8 +17,7 @@ int startuninstaller() {
 }
 
 int uninstallstartmain() {
-    static plat::sdl_msgbox screenbox;
-    if (!plat::headless()) plat::set_default_msgbox(&screenbox);
+    toolscreenboxes();
     startuninstaller();
     return 0;
 }

@@ -173,7 +173,7 @@ int xtvun99main(int argc, char** argv) {
     p.classname = p.title = uninstallclass;
     p.fullscreen = false;
     p.hidden = true;
-    plat::createwindow(p);
+    if (!plat::createwindow(p)) toolscreenboxes();
     pm_notice = printnotice;
     uninstallmain(cmdline);
     plat::destroywindow();
