@@ -63,7 +63,7 @@ void loadbodies() {
 void setbodytype() {
     int type = currentbodytype();
     tree* skater = findtreebody("skater2.lwo");
-    skater->bodyid = bodyids[type];
+    settreebody(skater, bodyids[type]);
     bindbones(skater);
     rotatefaceuvs();
 

@@ -21,6 +21,7 @@
 #include "platform/input.h"
 #include "platform/msgbox.h"
 #include "platform/presenter.h"
+#include "platform/x11watch.h"
 
 namespace plat {
 namespace {
@@ -31,6 +32,10 @@ struct windowclass {
 };
 std::vector<windowclass> classes;
 
+// The presenter of a window whose display was lost: its SDL objects die
+// with the connection, so it is kept rather than freed.
+presenter* abandoned = nullptr;
+
 struct window {
     windowparams params;
     windowproc_fn proc = nullptr;
@@ -40,6 +45,10 @@ struct window {
     int reportedx = 0, reportedy = 0;
 
     ~window() {
+        if (displaylost()) {
+            abandoned = shows.release();
+            return;
+        }
         shows.reset();
         if (sdl) SDL_DestroyWindow(sdl);
     }
@@ -96,9 +105,20 @@ void mousefromwindow(const window& w, int wx, int wy) {
     feed_mouseposition(x, y);
 }
 
+// A lost display ends the game as a close of its window would.
+void ondisplaylost(window& w) {
+    static bool told = false;
+    if (told) return;
+    told = true;
+    set_default_msgbox(nullptr);
+    screenbox.parent = nullptr;
+    postmessage(&w, wm_destroy, 0, 0);
+}
+
 void sdlpump() {
     if (!mainwin || !mainwin->sdl) return;
     window& w = *mainwin;
+    if (displaylost()) return ondisplaylost(w);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -118,6 +138,10 @@ void sdlpump() {
             if (b >= 0) feed_mousebutton(b, e.type == SDL_MOUSEBUTTONDOWN);
             break;
         }
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            if (e.jbutton.which == joystick_sdlinstance()) feed_joybutton(e.jbutton.button, e.type == SDL_JOYBUTTONDOWN);
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_GAINED: postmessage(&w, wm_activateapp, 1, 0); break;
@@ -187,6 +211,7 @@ bool opensdlwindow(window& w) {
     if (!w.shows) return false;
     w.shows->blank();
     SDL_ShowCursor(cursorcount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    watchdisplay(w.sdl, w.shows->kind() == presentkind::renderer);
     screenbox.parent = p.hidden ? nullptr : w.sdl;
     set_default_msgbox(&screenbox);
     return true;
@@ -328,6 +353,7 @@ void pumpevents() {
 void feed_key(int scancode, bool down) { input_feedkey(scancode, down); }
 void feed_mousebutton(int button, bool down) { input_feedbutton(button, down); }
 void feed_mousemotion(int dx, int dy) { input_feedmotion(dx, dy); }
+void feed_joybutton(int button, bool down) { input_feedjoybutton(button, down); }
 
 void feed_mouseposition(int x, int y) {
     if (!mainwin) return;
@@ -346,7 +372,7 @@ void warpmouse(int x, int y) {
     window& w = *mainwin;
     x = std::clamp(x, 0, w.params.width - 1);
     y = std::clamp(y, 0, w.params.height - 1);
-    if (w.sdl) {
+    if (w.sdl && !displaylost()) {
         sdlpump();
         SDL_FRect r = framerectinwindow(w);
         float scale = r.w / w.params.width;
@@ -358,7 +384,7 @@ void warpmouse(int x, int y) {
 
 int showcursor(bool show) {
     cursorcount += show ? 1 : -1;
-    if (videoup) SDL_ShowCursor(cursorcount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    if (videoup && !displaylost()) SDL_ShowCursor(cursorcount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return cursorcount;
 }
 
@@ -385,7 +411,7 @@ void setidlepriority(bool idle) {
 void present(const uint16_t* pixels, int width, int height, int pitch, pixelformat format) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
     damage d = keepframe(last, pixels, width, height, pitch, format);
-    if (mainwin && mainwin->shows) mainwin->shows->show(last, d);
+    if (mainwin && mainwin->shows && !displaylost()) mainwin->shows->show(last, d);
 }
 
 const frame& lastframe() { return last; }

@@ -100,6 +100,7 @@ void pumpevents();
 void feed_key(int scancode, bool down);
 void feed_mousebutton(int button, bool down);
 void feed_mousemotion(int dx, int dy);
+void feed_joybutton(int button, bool down);
 // The pointer is at (x, y) of the frame (clamped to it): a wm_mousemove and
 // the movement since the position last reported to the mouse device.
 void feed_mouseposition(int x, int y);

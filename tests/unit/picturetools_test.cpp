@@ -120,6 +120,45 @@ TEST_F(picturetools, tga_against_imagemagick_and_netpbm) {
     }
 }
 
+// Pictures with an image ID field, made here by ImageMagick (which writes the
+// picture's comment there) and by hand with a colour map as well.
+TEST_F(picturetools, tga_with_an_id_field_against_imagemagick_and_netpbm) {
+    std::string convert = tool("convert"), tgatoppm = tool("tgatoppm");
+    if (convert.empty()) GTEST_SKIP() << "ImageMagick is not installed";
+    struct made {
+        const char* name;
+        const char* options;
+    } files[] = {
+        {"bottom24.tga", "-type TrueColor"},
+        {"top24.tga", "-type TrueColor -orient TopLeft"},
+        {"bottom32.tga", "-alpha set -channel A -evaluate set 50% +channel -type TrueColorAlpha"},
+    };
+    for (const made& m : files) {
+        std::string f = dir.str() + "/" + m.name;
+        int status = -1;
+        run(convert + " -size 7x5 gradient:orange-navy -set comment 'made for the test' " + m.options +
+                " -compress none " + quote(f), &status);
+        ASSERT_EQ(status, 0) << m.name;
+        ASSERT_EQ(testsupport::readfile(f)[0], char(17)) << m.name << ": no ID field written";
+        compare(f, "ImageMagick", convert + " " + quote(f) + " -auto-orient +set comment -depth 8 ppm:-");
+        if (!tgatoppm.empty()) compare(f, "netpbm", tgatoppm + " " + quote(f));
+    }
+    // An ID and a colour map before true-colour pixels: netpbm skips both
+    // (ImageMagick reads such a map as pixels).
+    bytes b = {4, 1, 2, 0, 0, 2, 0, 24, 0, 0, 0, 0, 3, 0, 2, 0, 24, 0x20, 'I', 'D', 'I', 'D', 9, 9, 9, 9, 9, 9};
+    for (int i = 0; i < 18; i++) b.push_back(uint8_t(i * 13));
+    std::string f = dir.str() + "/mapped.tga";
+    dir.write("mapped.tga", std::string(b.begin(), b.end()));
+    if (!tgatoppm.empty()) compare(f, "netpbm", tgatoppm + " " + quote(f));
+    // Run-length pictures, which both tools read, are refused.
+    std::string rle = dir.str() + "/rle.tga";
+    run(convert + " -size 7x5 gradient:orange-navy -compress RLE " + quote(rle));
+    ASSERT_EQ(testsupport::readfile(rle)[2], char(10));
+    int status = 0;
+    run(quote(inspectpath()) + " picture " + quote(rle) + " " + quote(dir.str() + "/x.png"), &status);
+    EXPECT_NE(status, 0);
+}
+
 TEST_F(picturetools, pcx_against_netpbm_and_imagemagick) {
     std::string convert = tool("convert"), pcxtoppm = tool("pcxtoppm");
     if (convert.empty() && pcxtoppm.empty()) GTEST_SKIP() << "neither ImageMagick nor netpbm is installed";
