@@ -2,12 +2,12 @@
 // Each moves to its screen's own module when that screen is built.
 #include "game/screenstates.h"
 
-// Home, activities and options live in game/menus.cpp, the ripple test in
-// game/ripple.cpp.
+// Home, activities and options live in game/menus.cpp, create skater in
+// game/crskater.cpp, the ripple test in game/ripple.cpp.
 
-void crskater_init() {}
-void crskater_run() {}
-void crskater_exit() {}
+// The scrapbook's snapshots: nothing is taken yet.
+void snapshot_costume() {}
+
 void crroutine_init() {}
 void crroutine_run() {}
 void crroutine_exit() {}

@@ -1,5 +1,6 @@
 #include "scene/imagefile.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -157,6 +158,11 @@ picture24* readimage(const char* name, int* width, int* height) {
     return readzed(zed.c_str(), width, height);
 }
 
+picture24* readtgafile(const char* path, int* width, int* height) {
+    fileptr f(fopendata(path, "rb"));
+    return f ? readtga(f.get(), path, width, height) : nullptr;
+}
+
 uint16_t* readtexture16(const char* folder, const char* name, int* width, int* height, uint32_t* format) {
     int w = 0, h = 0;
     dirstack_push(folder);
@@ -257,23 +263,39 @@ void bmp8_free(bmp8* b) {
     b->width = b->height = 0;
 }
 
-uint8_t* readpcx(const char* name, uint8_t* palette, int* width, int* height) {
+namespace {
+
+// Formats a reader's complaint; always returns null.
+uint8_t* pcxfault(std::string& error, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+uint8_t* pcxfault(std::string& error, const char* fmt, ...) {
+    char text[512];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    error = text;
+    return nullptr;
+}
+
+}  // namespace
+
+uint8_t* loadpcx(const char* name, uint8_t* palette, int* width, int* height, std::string& error) {
     fileptr f(fopendata(name, "rb"));
-    if (!f) errorbox("err", "can't open pcx file '%s'", name);
+    if (!f) return pcxfault(error, "can't open pcx file '%s'", name);
     uint8_t head[pcxheadersize];
-    if (std::fread(head, 1, sizeof head, f.get()) != sizeof head) errorbox("err", "pcx file too short '%s'", name);
-    if (head[0] != 10) errorbox("err", "bad manufacturer, should be 10");
-    if (head[2] != 1) errorbox("err", "bad encoding, should be 1");
-    if (head[3] != 8) errorbox("err", "bad bits per pixel, should be 8");
-    if (head[65] != 1) errorbox("err", "bad color planes, should be 1");
+    if (std::fread(head, 1, sizeof head, f.get()) != sizeof head) return pcxfault(error, "pcx file too short '%s'", name);
+    if (head[0] != 10) return pcxfault(error, "bad manufacturer, should be 10");
+    if (head[2] != 1) return pcxfault(error, "bad encoding, should be 1");
+    if (head[3] != 8) return pcxfault(error, "bad bits per pixel, should be 8");
+    if (head[65] != 1) return pcxfault(error, "bad color planes, should be 1");
     int w = gets16(head + 8) - gets16(head + 4) + 1, h = gets16(head + 10) - gets16(head + 6) + 1;
     int bpl = head[66] | head[67] << 8;
     if (w < 1 || h < 1 || bpl < w)
-        errorbox("err", "unsupported pcx layout %dx%d, %d bytes a line, '%s'", w, h, bpl, name);
+        return pcxfault(error, "unsupported pcx layout %dx%d, %d bytes a line, '%s'", w, h, bpl, name);
     // Two bytes of data give at most 63 pixels.
     long length = filelength(f.get());
     if (length < 0 || int64_t(bpl) * h > 32 * int64_t(length - pcxheadersize))
-        errorbox("err", "pcx file too short '%s'", name);
+        return pcxfault(error, "pcx file too short '%s'", name);
 
     bmp8 picture;
     bmp8_alloc(&picture, w, h, -1);
@@ -288,7 +310,7 @@ uint8_t* readpcx(const char* name, uint8_t* palette, int* width, int* height) {
     pcx = pcxreader{};
     if (!ok) {
         bmp8_free(&picture);
-        errorbox("err", "pcx file too short '%s'", name);
+        return pcxfault(error, "pcx file too short '%s'", name);
     }
     if (marker != 12) {
         marker = length >= pcxpalettesize && std::fseek(f.get(), length - pcxpalettesize, SEEK_SET) == 0
@@ -296,13 +318,13 @@ uint8_t* readpcx(const char* name, uint8_t* palette, int* width, int* height) {
                      : EOF;
         if (marker != 12) {
             bmp8_free(&picture);
-            errorbox("err", "unknown palette format, should be 12");
+            return pcxfault(error, "unknown palette format, should be 12");
         }
     }
     uint8_t rgb[768];
     if (std::fread(rgb, 1, sizeof rgb, f.get()) != sizeof rgb) {
         bmp8_free(&picture);
-        errorbox("err", "pcx file too short '%s'", name);
+        return pcxfault(error, "pcx file too short '%s'", name);
     }
     for (int i = 0; i < 256; i++) {
         palette[i * 3 + 0] = rgb[i * 3 + 2];
@@ -312,6 +334,13 @@ uint8_t* readpcx(const char* name, uint8_t* palette, int* width, int* height) {
     *width = w;
     *height = h;
     return picture.pixels;
+}
+
+uint8_t* readpcx(const char* name, uint8_t* palette, int* width, int* height) {
+    std::string error;
+    uint8_t* pixels = loadpcx(name, palette, width, height, error);
+    if (!pixels) errorbox("err", "%s", error.c_str());
+    return pixels;
 }
 
 void pal8to24(const uint8_t* pixels, const uint8_t* palette, int width, int height, picture24* dst) {

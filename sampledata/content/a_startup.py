@@ -24,6 +24,9 @@ tune 10
 # the four skater bodies and their skirts at their modelled size
 {bodies}
 
+# the create-skater screen: default colours, the eyedropper's area and the crop handles
+{crskater}
+
 # rendering
 uselighting 1
 usealphacutoff 1
@@ -85,7 +88,9 @@ def _body_lines():
 
 def generate(tree):
     tree.text("config/setup.txt", "Zeb Games\nDorn Skating\nVersion1\n")
-    tree.text("config/config.txt", CONFIG.format(zbscale=_zbscale_lines(), bodies=_body_lines()))
+    from content import f_crskater
+    tree.text("config/config.txt", CONFIG.format(zbscale=_zbscale_lines(), bodies=_body_lines(),
+                                                  crskater=f_crskater.config_lines()))
     tree.text("config/config2.txt", "".join("%s %d\n" % row for row in CONFIG2_ROWS))
     tree.text("config/config3.txt", CONFIG3)
     tree.text("config/options.txt", OPTIONS)

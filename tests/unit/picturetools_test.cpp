@@ -16,6 +16,7 @@
 #include "scene/pixconv.h"
 #include "scene/texmovie.h"
 #include "scene/zed.h"
+#include "tests/support/commands.h"
 #include "tests/unit/picturefiles.h"
 
 namespace {
@@ -23,40 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 using bytes = std::vector<uint8_t>;
 
-// The tool's path, "" when it is not installed.
-std::string tool(const std::string& name) {
-    for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) {
-        fs::path p = fs::path(dir) / name;
-        if (fs::exists(p)) return p.string();
-    }
-    return "";
-}
-
-std::string quote(const std::string& s) { return "'" + s + "'"; }
-
-// Runs a command; its standard output, and its exit status through status.
-bytes run(const std::string& command, int* status = nullptr) {
-    bytes out;
-    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p) return out;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.insert(out.end(), buf, buf + n);
-    int s = pclose(p);
-    if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
-}
-
-// The pixels of a binary PPM (P6, maxval 255) as R, G, B.
-bool parseppm(const bytes& ppm, int* w, int* h, bytes& rgb) {
-    std::string head(ppm.begin(), ppm.begin() + long(std::min<size_t>(ppm.size(), 64)));
-    int maxval = 0, used = 0;
-    if (std::sscanf(head.c_str(), "P6 %d %d %d%n", w, h, &maxval, &used) != 3 || maxval != 255) return false;
-    size_t at = size_t(used) + 1, n = size_t(*w) * size_t(*h) * 3;
-    if (ppm.size() < at + n) return false;
-    rgb.assign(ppm.begin() + long(at), ppm.begin() + long(at + n));
-    return true;
-}
+using testsupport::parseppm;
+using testsupport::quote;
+using testsupport::run;
+using testsupport::tool;
 
 // ImageMagick's decode of a picture file as R, G, B.
 bool magick(const std::string& file, int* w, int* h, bytes& rgb) {
