@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/window.h"
+
 constexpr const char* reglaunchclass = "RegisterClass";
-constexpr unsigned wm_register = 0x400;  // the launcher's own message (WM_USER)
+constexpr unsigned wm_register = plat::wm_user;  // the launcher's own message
 
 // String 1 of the program's strings: the window's title.
 const char* reglaunchtitle();

@@ -159,8 +159,12 @@ void uninstallmain(const std::string& cmdline) {
 intptr_t uninstwndproc(void* window, unsigned msg, uintptr_t wparam, intptr_t lparam) {
     switch (msg) {
     case plat::wm_destroy: plat::postquitmessage(0); return 0;
+    case plat::wm_paint:
     case plat::wm_activateapp:
-    case plat::wm_mousemove: return 0;
+    case plat::wm_char:
+    case plat::wm_mousemove:
+    case plat::wm_lbuttondown:
+    case plat::wm_rbuttondown: return 0;
     default: return plat::defwindowproc(window, msg, wparam, lparam);
     }
 }
