@@ -11,9 +11,11 @@ namespace plat {
 
 namespace {
 
+// Never destroyed: surfaces held in other static tables (the texture
+// cache's slots) are destroyed at exit after any local static of this file.
 std::set<ddsurface*>& livesurfaces() {
-    static std::set<ddsurface*> s;
-    return s;
+    static auto* s = new std::set<ddsurface*>;
+    return *s;
 }
 
 ddstate current;
