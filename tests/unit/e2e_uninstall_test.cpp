@@ -158,7 +158,8 @@ TEST(e2euninstall, installplayanduninstallleavethedriveasitwas) {
     EXPECT_EQ(installfolders::listing(elsewhere.path), (strings{"keep", "keep/photo.txt"}));
     EXPECT_EQ(testsupport::readfile(elsewhere.path / "keep/photo.txt"), "a photo");
     EXPECT_FALSE(plat::registry::openkey(key));
-    for (const std::string& f : {dm::itemfile("Dorn Skating", "Dorn Skating"), entry.string(),
+    for (const std::string& f : {dm::itemfile("Dorn Skating", "Dorn Skating"),
+                                 dm::itemfile("Dorn Skating", "Dorn Skating Setup"), entry.string(),
                                  dm::directoryfile("Dorn Skating"), dm::menufile("Dorn Skating"),
                                  plat::shortcutfile(desktoplinkname)})
         EXPECT_FALSE(fs::exists(f)) << f;
