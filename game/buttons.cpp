@@ -5,6 +5,7 @@
 #include "game/crskater.h"
 #include "game/face.h"
 #include "game/menus.h"
+#include "game/scrapbook.h"
 #include "game/screen.h"
 #include "game/skatecam.h"
 
@@ -184,16 +185,6 @@ void but_category(int, tree*) {}
 void crroutine_prevtune(int, tree*) {}
 void but_msup(int, tree*) {}
 void but_favorite(int, tree*) {}
-void vscrapbook_pageback(int, tree*) {}
-void vscrapbook_pageforward(int, tree*) {}
-void scrapbook_printleft(int, tree*) {}
-void scrapbook_printright(int, tree*) {}
-void scrapbook_deleteleft(int, tree*) {}
-void scrapbook_deleteright(int, tree*) {}
-void scrapbook_magnifyleft(int, tree*) {}
-void scrapbook_magnifyright(int, tree*) {}
-void scrapbook_emailleft(int, tree*) {}
-void scrapbook_emailright(int, tree*) {}
 void meter_pause(int, tree*) {}
 void meter_return(int, tree*) {}
 void kissncry_snapshot(int, tree*) {}

@@ -15,7 +15,7 @@
 #include "game/face.h"
 #include "game/gamemain.h"
 #include "game/screen.h"
-#include "game/screenstates.h"
+#include "game/snapshot.h"
 #include "scene/imagefile.h"
 #include "scene/lod.h"
 #include "scene/scenedraw.h"

@@ -3,17 +3,12 @@
 #include "game/screenstates.h"
 
 // Home, activities and options live in game/menus.cpp, create skater in
-// game/crskater.cpp, the ripple test in game/ripple.cpp.
-
-// The scrapbook's snapshots: nothing is taken yet.
-void snapshot_costume() {}
+// game/crskater.cpp, the ripple test in game/ripple.cpp, the scrapbook in
+// game/scrapbook.cpp.
 
 void crroutine_init() {}
 void crroutine_run() {}
 void crroutine_exit() {}
-void vscrapbook_init() {}
-void vscrapbook_run() {}
-void vscrapbook_exit() {}
 void regionals_init() {}
 void regionals_run() {}
 void sectionals_init() {}

@@ -10,9 +10,6 @@ void main_exit();
 void crroutine_init();
 void crroutine_run();
 void crroutine_exit();
-void vscrapbook_init();
-void vscrapbook_run();
-void vscrapbook_exit();
 void regionals_init();
 void regionals_run();
 void sectionals_init();
@@ -50,6 +47,3 @@ void credits_exit();
 void winmovie_init();
 void winmovie_run();
 void winmovie_exit();
-
-// The scrapbook's snapshot of the costume (kind 1).
-void snapshot_costume();
