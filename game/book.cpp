@@ -54,6 +54,22 @@ int nextnumber(char* const* list, int count, const char* prefix) {
     return maxpagenumber + 1;
 }
 
+// An item that reads back as itself: one token, neither quoted nor a comment.
+bool plainitem(const char* item) {
+    if (!item || !*item || *item == '\'' || *item == '#') return false;
+    for (const char* c = item; *c; c++)
+        if (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n') return false;
+    return true;
+}
+
+// Writes the items that can be read back; the others are no pages anyway.
+void writebook(const char* book, const std::vector<char*>& items) {
+    std::vector<char*> plain;
+    for (char* item : items)
+        if (plainitem(item)) plain.push_back(item);
+    writelistfile(book, plain.data(), int(plain.size()));
+}
+
 void deletepagefile(const char* name) {
     if (!ispagename(name)) return;
     std::string host = plat::mappath(name);
@@ -108,7 +124,7 @@ char** book_append(const char* book, char** list, const char* name, int* count) 
     std::vector<char*> items(list, list + *count);
     std::string added = name;
     items.push_back(added.data());
-    writelistfile(book, items.data(), int(items.size()));
+    writebook(book, items);
     freelist(list, *count);
     return readbook(book, count);
 }
@@ -123,7 +139,7 @@ char** book_deletepage(const char* book, char** list, const char* name, int* cou
     std::vector<char*> items;
     for (int i = 0; i < *count; i++)
         if (i != at) items.push_back(list[i]);
-    writelistfile(book, items.data(), int(items.size()));
+    writebook(book, items);
     freelist(list, *count);
     return readbook(book, count);
 }

@@ -31,6 +31,8 @@ void book_free();
 std::string book_newpagename(const char* book, const char* prefix);
 // In the current folder: writes the list with the name added as the book,
 // frees the list and returns the book read again, its count through count.
+// Items that would not read back as themselves (blanks, a leading quote or
+// "#") are left out of the file.
 char** book_append(const char* book, char** list, const char* name, int* count);
 // In the current folder: deletes the page's file and writes the book
 // without the page; the list is freed and the book read again.

@@ -221,6 +221,36 @@ TEST_F(journey, snapshotsleafprintexportanddelete) {
 
     ASSERT_TRUE(clickon("butbka.lwo"));
     waitfor(1);
+
+    // a book of hostile names and a page whose photo is gone: empty pages
+    // that no operation turns into a file
+    g.write("data/x.jpg", "outside");
+    g.write("outside.jpg", "outside");
+    g.write("data/scrapbook/book1.scr", "../x.jpg\n" + (g.dir.path / "outside.jpg").string() + "\n" +
+                                            std::string(400, 'z') + ".jpg\ncos00042.jpg\nska00001.jpg\n..\\..\\x.jpg\n");
+    boxes = g.boxes.shown.size();
+    size_t jobs = printer.jobs.size();
+    ASSERT_TRUE(clickon("butscpbk.lwo"));
+    waitfor(4);
+    EXPECT_EQ(pagecount, 7);
+    for (const char* op : {"butzoom.lwo", "butprnt.lwo", "butemail.lwo", "butzoomr.lwo", "butprntr.lwo",
+                           "butemailr.lwo"})
+        ASSERT_TRUE(clickon(op)) << op;
+    EXPECT_EQ(findtree(viewercamera)->spin.y, 0.0f);
+    turn(leafobject, 3);
+    ASSERT_EQ(curpage, 2);
+    shot("scrapbook-emptypages.png");
+    for (const char* op : {"butzoom.lwo", "butprnt.lwo", "butemail.lwo", "butcut.lwo", "butcutr.lwo"})
+        ASSERT_TRUE(clickon(op)) << op;
+    EXPECT_EQ(g.boxes.shown.size(), boxes);
+    EXPECT_EQ(printer.jobs.size(), jobs);
+    EXPECT_EQ(book(), "../x.jpg\n" + (g.dir.path / "outside.jpg").string() + "\n" + std::string(101, 'z') +
+                          ".jpg\nska00001.jpg\n..\\..\\x.jpg\n");
+    EXPECT_EQ(g.file("data/x.jpg"), "outside");
+    EXPECT_EQ(g.file("outside.jpg"), "outside");
+    EXPECT_EQ(std::distance(fs::directory_iterator(install / "data/export"), fs::directory_iterator()), 2);
+    ASSERT_TRUE(clickon("butbka.lwo"));
+    waitfor(1);
 }
 
 }  // namespace

@@ -168,6 +168,10 @@ TEST_F(scrapbook, hostilenamesnevernameafile) {
     EXPECT_EQ(testsupport::readfile(page("keep.jpg")), "inside");
     EXPECT_EQ(readbook(), "");
     EXPECT_TRUE(boxes.shown.empty());
+    // an item that would not read back as itself cannot swallow a new page
+    writebook("''x y'\nska00001.jpg\n");
+    EXPECT_EQ(book_newpagename(bookfile, "ska"), "ska00002.jpg");
+    EXPECT_EQ(readbook(), "ska00001.jpg\nska00002.jpg\n");
 }
 
 TEST_F(scrapbook, snapshotrectanglesinaframe) {
