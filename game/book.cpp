@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "engine/datafile.h"
@@ -93,6 +95,13 @@ int pagenumber(const char* name, const char* prefix) {
     int n = 0;
     for (int i = prefixlen; i < prefixlen + pagedigits; i++) n = n * 10 + (name[i] - '0');
     return n;
+}
+
+bool book_folderready() {
+    std::string folder = plat::mappath(std::string(getdataroot()) + bookfolder);
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return true;
+    return std::filesystem::create_directory(folder, ec) && !ec;
 }
 
 void book_free() {

@@ -22,6 +22,9 @@ bool ispagename(const char* name);
 // when the name is not of the form or has another prefix.
 int pagenumber(const char* name, const char* prefix);
 
+// Makes the book's folder below the data root when it is missing; false
+// when it cannot be made.
+bool book_folderready();
 // Reads the book into pagelist (the old list freed). A missing or empty
 // book is an empty one.
 void book_load(const char* book);

@@ -292,13 +292,14 @@ void scrapbook_magnifyright(int, tree*) { onpage(1, magnifypage); }
 void scrapbook_exportpage(const char* page, int index) {
     if (!ispagename(page)) return;
     std::string source = plat::currentdir() + "/" + page;
-    std::string install = reg_getinstallpath(setupcompany.c_str(), setupproduct.c_str(), setupthird.c_str());
-    if (install.empty()) return;
+    std::string installpath = reg_getinstallpath(setupcompany.c_str(), setupproduct.c_str(), setupthird.c_str());
+    if (installpath.empty()) return;
+    std::string install = plat::mappath(installpath);
     std::string folder = install + "/data/export";
     char name[32] = "";
     bool saved = false;
     plat::confinedfolder root(install);
-    if (root && root.makedir({"data", "export"}) != plat::confinedfolder::made::failed) {
+    if (!install.empty() && root && root.makedir({"data", "export"}) != plat::confinedfolder::made::failed) {
         for (int n = index, tries = 0; tries < maxexporttries && n >= 0; n++, tries++) {
             std::snprintf(name, sizeof name, "export%03d.jpg", n);
             if (nameexists(folder + "/" + name)) continue;

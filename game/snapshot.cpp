@@ -5,6 +5,7 @@
 
 #include "engine/dirstack.h"
 #include "engine/screen.h"
+#include "engine/window.h"
 #include "game/book.h"
 #include "game/scrapbook.h"
 #include "game/states.h"
@@ -44,6 +45,10 @@ void snapshot_kissncry() { snapshot_take(bookfile, snapkissncry); }
 
 void snapshot_take(const char* book, int kind) {
     if (kind < 0 || kind >= numsnapkinds) return;
+    if (!book_folderready()) {
+        warnbox("Error", "The scrapbook folder %s%s cannot be made.", getdataroot(), bookfolder);
+        return;
+    }
     if (curstate == viewerstate) book_free();
     const snapkind& k = snapkinds[kind];
     std::string name = book_newpagename(book, k.prefix);

@@ -18,6 +18,7 @@
 #include "game/scrapbook.h"
 #include "game/snapshot.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "platform/printer.h"
 #include "platform/registry.h"
 #include "scene/jpeg.h"
@@ -246,6 +247,23 @@ TEST_F(scrapbook, snapshotsarmedtogetherareallcaptured) {
     EXPECT_EQ(dirstack_depth(), 0);
 }
 
+TEST_F(scrapbook, asnapshotmakesthebooksfolderorrefuses) {
+    fs::remove_all(dir.path / "data/scrapbook");
+    snapshot_take(bookfile, snapcostume);
+    EXPECT_EQ(readbook(), "cos00001.jpg\n");
+    ASSERT_EQ(pendingsnaps.size(), 1u);
+    pendingsnaps.clear();
+    // a file where the folder should be: a box, no page, nothing written
+    fs::remove_all(dir.path / "data/scrapbook");
+    dir.write("data/scrapbook", "a file");
+    snapshot_take(bookfile, snapcostume);
+    EXPECT_TRUE(pendingsnaps.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "Error");
+    EXPECT_FALSE(fs::exists(dir.path / "data" / bookfile));
+    EXPECT_EQ(testsupport::readfile(dir.path / "data/scrapbook"), "a file");
+}
+
 TEST_F(scrapbook, fillandblitclip) {
     struct row {
         int x, y;
@@ -343,9 +361,18 @@ TEST_F(scrapbook, exportcopiesneveroverwriteandsaysso) {
     std::string photo = testsupport::readfile(page("cos00001.jpg"));
     EXPECT_EQ(testsupport::readfile(install / "data/export/export003.jpg"), photo);
     EXPECT_EQ(testsupport::readfile(install / "data/export/export004.jpg"), photo);
+    // an install folder in Windows form, on a mapped drive
+    plat::setdrive('G', dir.str());
+    ASSERT_TRUE(plat::registry::setstring(key, "InstallPath", "G:\\INSTALLED"));
+    boxes.onshow = nullptr;
+    scrapbook_exportpage("cos00001.jpg", 7);
+    plat::setdrive('G', "");
+    ASSERT_TRUE(plat::registry::setstring(key, "InstallPath", install.string()));
+    EXPECT_EQ(testsupport::readfile(install / "data/export/export007.jpg"), photo);
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    boxes.shown.pop_back();
     // a page whose photo is gone, and an install folder without its data
     // folder: a box that says it failed
-    boxes.onshow = nullptr;
     scrapbook_exportpage("cos00009.jpg", 0);
     fs::remove_all(install / "data");
     scrapbook_exportpage("cos00001.jpg", 0);
