@@ -20,15 +20,20 @@ def _limb(d, a, b, width, colour):
         d.ellipse([x - r, y - r, x + r, y + r], fill=colour)
 
 
-def _boot(d, heel, toe, size, colour=P.WHITE, blade=(160, 170, 196)):
-    """A skating boot from heel to toe with its blade underneath."""
-    hx, hy = heel
-    tx, ty = toe
-    nx, ny = ty - hy, hx - tx
-    l = math.hypot(nx, ny) or 1.0
-    nx, ny = nx / l * size * 0.28, ny / l * size * 0.28
-    d.polygon([(hx - nx * 2.4, hy - ny * 2.4), (hx, hy), (tx, ty), (tx - nx, ty - ny)], fill=colour)
-    d.line([(hx + nx * 0.7, hy + ny * 0.7), (tx + nx * 0.9, ty + ny * 0.9)], fill=blade, width=max(2, int(size * 0.08)))
+def _boot(d, ankle, heel, toe, size, colour=P.WHITE, blade=(150, 160, 190)):
+    """A skating boot from the ankle down to its sole (heel to toe), with
+    the blade along the sole on the side away from the ankle."""
+    (ax, ay), (hx, hy), (tx, ty) = ankle, heel, toe
+    d.polygon([(hx, hy), (tx, ty), (tx + (ax - tx) * 0.5, ty + (ay - ty) * 0.5), (ax, ay)], fill=colour,
+              outline=(200, 206, 226))
+    dx, dy = tx - hx, ty - hy
+    l = math.hypot(dx, dy) or 1.0
+    nx, ny = dy / l, -dx / l
+    if nx * (ax - hx) + ny * (ay - hy) > 0:
+        nx, ny = -nx, -ny
+    off = size * 0.1
+    d.line([(hx + nx * off - dx * 0.05, hy + ny * off - dy * 0.05), (tx + nx * off + dx * 0.1, ty + ny * off + dy * 0.1)],
+           fill=blade, width=max(2, int(size * 0.07)))
 
 
 def skater(d, x, y, s, pose, leotard=P.PINK, skirt=P.LILAC):
@@ -43,23 +48,24 @@ def skater(d, x, y, s, pose, leotard=P.PINK, skirt=P.LILAC):
         hip = (x - s * 0.03, y - s * 0.45)
         neck = (x + s * 0.08, y - s * 0.76)
         head = (x + s * 0.13, y - s * 0.85)
-        legs = [((hip[0], hip[1]), (x - s * 0.01, y - s * 0.22), (x, y - s * 0.03)),
-                ((hip[0], hip[1]), (x - s * 0.25, y - s * 0.36), (x - s * 0.48, y - s * 0.42))]
+        legs = [((hip[0], hip[1]), (x - s * 0.01, y - s * 0.25), (x, y - s * 0.11)),
+                ((hip[0], hip[1]), (x - s * 0.25, y - s * 0.36), (x - s * 0.42, y - s * 0.41))]
         arms = [((neck[0], neck[1] + s * 0.03), (x + s * 0.26, y - s * 0.78), (x + s * 0.44, y - s * 0.86)),
                 ((neck[0], neck[1] + s * 0.03), (x - s * 0.14, y - s * 0.70), (x - s * 0.32, y - s * 0.74))]
-        feet = [((x - s * 0.06, y), (x + s * 0.12, y)),
-                ((x - s * 0.50, y - s * 0.40), (x - s * 0.60, y - s * 0.47))]
+        feet = [((x, y - s * 0.11), (x - s * 0.04, y - s * 0.02), (x + s * 0.11, y - s * 0.02)),
+                ((x - s * 0.42, y - s * 0.41), (x - s * 0.44, y - s * 0.33), (x - s * 0.57, y - s * 0.40))]
     else:
-        legs = [((x - s * 0.04, hip[1]), (x - s * 0.07, y - s * 0.23), (x - s * 0.08, y - s * 0.03)),
-                ((x + s * 0.04, hip[1]), (x + s * 0.07, y - s * 0.23), (x + s * 0.08, y - s * 0.03))]
+        legs = [((x - s * 0.04, hip[1]), (x - s * 0.07, y - s * 0.25), (x - s * 0.08, y - s * 0.11)),
+                ((x + s * 0.04, hip[1]), (x + s * 0.07, y - s * 0.25), (x + s * 0.08, y - s * 0.11))]
         arms = [((x - s * 0.07, neck[1] + s * 0.03), (x - s * 0.20, y - s * 0.92), (x - s * 0.26, y - s * 1.06)),
                 ((x + s * 0.07, neck[1] + s * 0.03), (x + s * 0.20, y - s * 0.92), (x + s * 0.26, y - s * 1.06))]
-        feet = [((x - s * 0.13, y), (x - s * 0.01, y)), ((x + s * 0.03, y), (x + s * 0.15, y))]
+        feet = [((x - s * 0.08, y - s * 0.11), (x - s * 0.11, y - s * 0.02), (x - s * 0.01, y - s * 0.02)),
+                ((x + s * 0.08, y - s * 0.11), (x + s * 0.05, y - s * 0.02), (x + s * 0.15, y - s * 0.02))]
     for a, b, c in legs:
         _limb(d, a, b, lw * 1.25, P.mix(SKIN, (230, 190, 210), 0.4))
         _limb(d, b, c, lw * 1.05, P.mix(SKIN, (230, 190, 210), 0.4))
-    for heel, toe in feet:
-        _boot(d, heel, toe, s * 0.2)
+    for ankle, heel, toe in feet:
+        _boot(d, ankle, heel, toe, s * 0.2)
     # the body: leotard, then the skirt flaring from the hips
     bx = neck[0] - hip[0]
     d.polygon([(neck[0] - s * 0.085, neck[1]), (neck[0] + s * 0.085, neck[1]), (hip[0] + s * 0.075, hip[1]),

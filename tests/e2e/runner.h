@@ -250,6 +250,13 @@ private:
     }
 };
 
+// The folder the journeys' pictures go to: <build>/e2e-shots.
+inline std::filesystem::path shotsfolder() {
+    std::filesystem::path p = std::filesystem::path(DORN_BUILD_DIR) / "e2e-shots";
+    std::filesystem::create_directories(p);
+    return p;
+}
+
 // Where the current screen shows an object: the centre of its body box as
 // the hit test projects it from the last frame drawn; false when the scene
 // has no such object or it is not in front of the camera.

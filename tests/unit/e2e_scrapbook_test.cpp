@@ -25,12 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path shots() {
-    fs::path p = fs::path(DORN_BUILD_DIR) / "e2e-shots";
-    fs::create_directories(p);
-    return p;
-}
-
 // The mean difference of the photo's bytes from the frame's rectangle at
 // (x, y), the frame's 16-bit pixels widened as the snapshot writer does.
 double meandiff(const std::vector<uint8_t>& rgb, int w, int h, const plat::frame& f, int x, int y) {
@@ -74,7 +68,7 @@ struct journey : testing::Test {
         g.run(frames);
         return true;
     }
-    void shot(const char* name) { EXPECT_TRUE(g.savepng((shots() / name).string())) << name; }
+    void shot(const char* name) { EXPECT_TRUE(g.savepng((e2e::shotsfolder() / name).string())) << name; }
     fs::path data(const std::string& rel) const { return g.dir.path / "data" / rel; }
     std::string book() const { return g.file("data/scrapbook/book1.scr"); }
 
