@@ -3,8 +3,8 @@
 #include "game/screenstates.h"
 
 // Home, activities and options live in game/menus.cpp, create skater in
-// game/crskater.cpp, the ripple test in game/ripple.cpp, the scrapbook in
-// game/scrapbook.cpp.
+// game/crskater.cpp, the ripple test in game/ripple.cpp, the licence and
+// movie screens in game/movies.cpp, the scrapbook in game/scrapbook.cpp.
 
 void crroutine_init() {}
 void crroutine_run() {}
@@ -28,15 +28,3 @@ void kissncry_exit() {}
 void awards_init() {}
 void awards_run() {}
 void awards_exit() {}
-void license_init() {}
-void license_run() {}
-void license_exit() {}
-void intro_init() {}
-void intro_run() {}
-void intro_exit() {}
-void credits_init() {}
-void credits_run() {}
-void credits_exit() {}
-void winmovie_init() {}
-void winmovie_run() {}
-void winmovie_exit() {}

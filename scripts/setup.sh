@@ -11,7 +11,7 @@ pkgs=(
   libfluidsynth-dev fluidsynth timgm6mb-soundfont
   libmpeg2-4-dev mpeg2dec ffmpeg
   libsane-dev sane-utils libcups2-dev cups cups-client cups-bsd ghostscript
-  libepoxy-dev espeak-ng desktop-file-utils
+  libepoxy-dev espeak-ng desktop-file-utils xdg-utils
   clang libclang-rt-14-dev libfuzzer-14-dev
 )
 missing=()
