@@ -6,6 +6,7 @@
 #include "game/face.h"
 #include "game/menus.h"
 #include "game/meter.h"
+#include "game/scrapbook.h"
 #include "game/screen.h"
 #include "game/skatecam.h"
 
@@ -185,15 +186,5 @@ void but_category(int, tree*) {}
 void crroutine_prevtune(int, tree*) {}
 void but_msup(int, tree*) {}
 void but_favorite(int, tree*) {}
-void vscrapbook_pageback(int, tree*) {}
-void vscrapbook_pageforward(int, tree*) {}
-void scrapbook_printleft(int, tree*) {}
-void scrapbook_printright(int, tree*) {}
-void scrapbook_deleteleft(int, tree*) {}
-void scrapbook_deleteright(int, tree*) {}
-void scrapbook_magnifyleft(int, tree*) {}
-void scrapbook_magnifyright(int, tree*) {}
-void scrapbook_emailleft(int, tree*) {}
-void scrapbook_emailright(int, tree*) {}
 void kissncry_snapshot(int, tree*) {}
 void awards_snapshot(int, tree*) {}

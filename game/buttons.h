@@ -61,17 +61,6 @@ void but_category(int mousebuttons, tree* t);
 void crroutine_prevtune(int mousebuttons, tree* t);
 void but_msup(int mousebuttons, tree* t);
 void but_favorite(int mousebuttons, tree* t);
-// scrapbook
-void vscrapbook_pageback(int mousebuttons, tree* t);
-void vscrapbook_pageforward(int mousebuttons, tree* t);
-void scrapbook_printleft(int mousebuttons, tree* t);
-void scrapbook_printright(int mousebuttons, tree* t);
-void scrapbook_deleteleft(int mousebuttons, tree* t);
-void scrapbook_deleteright(int mousebuttons, tree* t);
-void scrapbook_magnifyleft(int mousebuttons, tree* t);
-void scrapbook_magnifyright(int mousebuttons, tree* t);
-void scrapbook_emailleft(int mousebuttons, tree* t);
-void scrapbook_emailright(int mousebuttons, tree* t);
 // kiss-and-cry and awards
 void kissncry_snapshot(int mousebuttons, tree* t);
 void awards_snapshot(int mousebuttons, tree* t);

@@ -21,6 +21,7 @@
 #include "game/program.h"
 #include "game/screen.h"
 #include "game/skatecam.h"
+#include "game/snapshot.h"
 #include "game/states.h"
 #include "game/testnull.h"
 #include "scene/lights.h"

@@ -28,6 +28,7 @@
 #include "game/menus.h"
 #include "game/moves.h"
 #include "game/rink.h"
+#include "game/snapshot.h"
 #include "game/states.h"
 #include "platform/clock.h"
 #include "scene/body.h"
@@ -331,7 +332,7 @@ int gameframe() {
     autospeedstep();
     applyspeedclass();
     blitq_draw(1);
-    // snapshot_capture(drawbuffer, src16pitch, xres, yres): wired when the scrapbook exists.
+    snapshot_capture(drawbuffer, src16pitch, xres, yres);
     if (paused && drawbuffer) dimscreen(drawbuffer, src16pitch);
     drawcursorsprite();
     present();

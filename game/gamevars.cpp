@@ -1,10 +1,6 @@
 #include "game/gamevars.h"
 
 
-// Scrapbook snapshots.
-int snapjsx0 = 148, snapjsy0 = 15, snapjsx1 = 507, snapjsy1 = 319;
-int snapcosx0 = 240, snapcosy0 = 140, snapcosx1 = 505, snapcosy1 = 433;
-
 // Program editor.
 int wheelslot, numslots = 128;
 float needlesclxst, needlesclxend, needletransxst, needletransx2st, needletransxend, needletransx2end, needlesclx2st,

@@ -5,10 +5,6 @@
 #include <cstdint>
 
 
-// Scrapbook snapshots.
-extern int snapjsx0, snapjsy0, snapjsx1, snapjsy1;
-extern int snapcosx0, snapcosy0, snapcosx1, snapcosy1;
-
 // Program editor.
 extern int wheelslot, numslots;
 extern float needlesclxst, needlesclxend, needletransxst, needletransx2st, needletransxend, needletransx2end,

@@ -5,14 +5,11 @@
 // Home, activities, options and the round screens live in game/menus.cpp,
 // create skater in game/crskater.cpp, the competition skate in
 // game/meter.cpp, the ripple test in game/ripple.cpp, the licence and movie
-// screens in game/movies.cpp.
+// screens in game/movies.cpp, the scrapbook in game/scrapbook.cpp.
 
 void crroutine_init() {}
 void crroutine_run() {}
 void crroutine_exit() {}
-void vscrapbook_init() {}
-void vscrapbook_run() {}
-void vscrapbook_exit() {}
 void kissncry_init() {}
 void kissncry_run() {}
 void kissncry_exit() {}

@@ -5,6 +5,7 @@
 #include "game/costume.h"
 #include "game/crskater.h"
 #include "game/program.h"
+#include "game/scrapbook.h"
 #include "game/screenstates.h"
 #include "scene/lod.h"
 #include "scene/scenedraw.h"

@@ -47,7 +47,8 @@ PREVIEW = (520, 290, 64)
 def config_lines():
     """Name value lines for config.txt: the default skin and hair colours,
     the crop preview's rectangle on the screen (the eyedropper's area), and
-    how crop units, handle offsets and the mouse map onto each other."""
+    how crop units, handle offsets and the mouse map onto each other; and
+    the rectangle of the costume snapshot."""
     bx, by, bs = BOARD
     units = stage.units(bs, HANDLE_DEPTH)
     ratio = 128.0 / units
@@ -60,6 +61,8 @@ def config_lines():
         "cropratx %.6f" % ratio, "cropraty %.6f" % -ratio,
         "movebutcentx %.3f" % bx, "movebutcenty %.3f" % by,
         "movebutratx %.6f" % (HANDLE_DEPTH / stage.F), "movebutraty %.6f" % (-HANDLE_DEPTH / stage.F),
+        # the costume snapshot frames her on the turntable
+        "snapcosx0 8", "snapcosy0 186", "snapcosx1 231", "snapcosy1 473",
     ])
 
 
