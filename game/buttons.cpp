@@ -1,5 +1,6 @@
 #include "game/buttons.h"
 
+#include "game/crroutine.h"
 #include "game/menus.h"
 #include "game/screen.h"
 #include "game/skatecam.h"
@@ -179,25 +180,6 @@ void but_scan(int, tree*) {}
 void but_move(int, tree*) {}
 void but_rotleft(int, tree*) {}
 void but_rotright(int, tree*) {}
-void but_backroutine(int, tree*) {}
-void crroutine_importmidi(int, tree*) {}
-void but_wheel(int, tree*) {}
-void but_add(int, tree*) {}
-void but_go(int, tree*) {}
-void but_startover(int, tree*) {}
-void but_delete(int, tree*) {}
-void but_loadprogram(int, tree*) {}
-void but_saveprogram(int, tree*) {}
-void but_prg1(int, tree*) {}
-void but_rnk1(int, tree*) {}
-void but_rnk2(int, tree*) {}
-void but_rnk3(int, tree*) {}
-void but_rnk4(int, tree*) {}
-void but_timer(int, tree*) {}
-void but_category(int, tree*) {}
-void crroutine_prevtune(int, tree*) {}
-void but_msup(int, tree*) {}
-void but_favorite(int, tree*) {}
 void vscrapbook_pageback(int, tree*) {}
 void vscrapbook_pageforward(int, tree*) {}
 void scrapbook_printleft(int, tree*) {}

@@ -14,15 +14,6 @@ float movebutcentx, movebutcenty, movebutratx, movebutraty;
 int snapjsx0 = 148, snapjsy0 = 15, snapjsx1 = 507, snapjsy1 = 319;
 int snapcosx0 = 240, snapcosy0 = 140, snapcosx1 = 505, snapcosy1 = 433;
 
-// Program editor.
-int wheelslot, numslots = 128;
-float needlesclxst, needlesclxend, needletransxst, needletransx2st, needletransxend, needletransx2end, needlesclx2st,
-    needlesclx2end;
-int debneedleframes, debtotframes, debcurframe, rout_curframe;
-float wheelwidth, wheelcenter, slotshiftx, wheelsx, slotfactor;
-float crack0lo, crack5lo, crack0hi, crack5hi;
-int leftneedle, rightneedle;
-
 // Competition skate.
 float skaterscale = 1.3f;
 float finish;

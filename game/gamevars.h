@@ -18,15 +18,6 @@ extern float movebutcentx, movebutcenty, movebutratx, movebutraty;
 extern int snapjsx0, snapjsy0, snapjsx1, snapjsy1;
 extern int snapcosx0, snapcosy0, snapcosx1, snapcosy1;
 
-// Program editor.
-extern int wheelslot, numslots;
-extern float needlesclxst, needlesclxend, needletransxst, needletransx2st, needletransxend, needletransx2end,
-    needlesclx2st, needlesclx2end;
-extern int debneedleframes, debtotframes, debcurframe, rout_curframe;
-extern float wheelwidth, wheelcenter, slotshiftx, wheelsx, slotfactor;
-extern float crack0lo, crack5lo, crack0hi, crack5hi;
-extern int leftneedle, rightneedle;
-
 // Competition skate.
 extern float skaterscale;
 extern float finish;

@@ -3,14 +3,11 @@
 #include "game/screenstates.h"
 
 // Home, activities and options live in game/menus.cpp, the ripple test in
-// game/ripple.cpp.
+// game/ripple.cpp, the program editor in game/crroutine.cpp.
 
 void crskater_init() {}
 void crskater_run() {}
 void crskater_exit() {}
-void crroutine_init() {}
-void crroutine_run() {}
-void crroutine_exit() {}
 void vscrapbook_init() {}
 void vscrapbook_run() {}
 void vscrapbook_exit() {}
