@@ -1,4 +1,5 @@
 """What start-up reads: the configuration folder."""
+from content import h_crroutine
 
 # Every game state's depth scale: scene depths from about 100 units out.
 STATE_COUNT = 18
@@ -24,6 +25,7 @@ tune 10
 # the four skater bodies and their skirts at their modelled size
 {bodies}
 
+{editor}
 # rendering
 uselighting 1
 usealphacutoff 1
@@ -85,7 +87,8 @@ def _body_lines():
 
 def generate(tree):
     tree.text("config/setup.txt", "Zeb Games\nDorn Skating\nVersion1\n")
-    tree.text("config/config.txt", CONFIG.format(zbscale=_zbscale_lines(), bodies=_body_lines()))
+    tree.text("config/config.txt", CONFIG.format(zbscale=_zbscale_lines(), bodies=_body_lines(),
+                                                      editor=h_crroutine.CONFIG))
     tree.text("config/config2.txt", "".join("%s %d\n" % row for row in CONFIG2_ROWS))
     tree.text("config/config3.txt", CONFIG3)
     tree.text("config/options.txt", OPTIONS)
