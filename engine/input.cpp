@@ -1,6 +1,8 @@
 #include "engine/input.h"
 
 #include <algorithm>
+#include <bitset>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -44,6 +46,16 @@ struct joystickstate {
 };
 joystickstate joy;
 
+// One event for an input code: down (1) or up (0).
+struct codeevent {
+    int code;
+    int held;
+};
+
+// Events held back for the next poll, per device.
+std::vector<codeevent> keyboardcarry, mousecarry;
+constexpr size_t maxbatch = 2 * maxevents;  // a longer batch is taken whole
+
 uint32_t tickcount() { return plat::millis(); }
 
 void queuekey(int code) {
@@ -69,6 +81,34 @@ void clearstate() {
     repeat.key = 0;
     mousedx = mousedy = 0;
     joy = joystickstate{};
+    keyboardcarry.clear();
+    mousecarry.clear();
+}
+
+// Takes the events held back by the last poll and then this poll's, in order.
+// A code that goes down in this batch keeps its release, and whatever follows
+// it for that code, for the next poll: a press and its release between two
+// frames is then seen down for one frame. Of the events held back, one per
+// code is taken in a poll.
+template <class applyfn>
+void takecodes(std::vector<codeevent>& carry, const std::vector<codeevent>& fresh, applyfn apply) {
+    std::vector<codeevent> batch = std::move(carry);
+    size_t carried = batch.size();
+    carry.clear();
+    batch.insert(batch.end(), fresh.begin(), fresh.end());
+    bool defer = batch.size() <= maxbatch;
+    std::bitset<ninputcodes> pressed, waiting;
+    for (size_t i = 0; i < batch.size(); i++) {
+        const codeevent& e = batch[i];
+        if (defer && (waiting[e.code] || (!e.held && pressed[e.code]))) {
+            waiting.set(e.code);
+            carry.push_back(e);
+            continue;
+        }
+        apply(e);
+        if (e.held) pressed.set(e.code);
+        if (i < carried) waiting.set(e.code);
+    }
 }
 
 // Reads one device's waiting events; false when the poll is to fail.
@@ -89,13 +129,15 @@ bool pollmouse(uint32_t now) {
     plat::devicedata events[maxevents];
     int count = 0;
     if (!readdevice(plat::device::mouse, events, count)) return false;
+    std::vector<codeevent> buttons;
     for (int i = 0; i < count; i++) {
         const plat::devicedata& e = events[i];
         if (e.offset == plat::mofs_x) mousedx += static_cast<int32_t>(e.data);
         else if (e.offset == plat::mofs_y) mousedy += static_cast<int32_t>(e.data);
         else if (e.offset >= plat::mofs_button0 && e.offset <= plat::mofs_button0 + 2)
-            setcode(code_mouse0 + static_cast<int>(e.offset - plat::mofs_button0), (e.data & 0x80) ? 1 : 0, now);
+            buttons.push_back({code_mouse0 + static_cast<int>(e.offset - plat::mofs_button0), (e.data & 0x80) ? 1 : 0});
     }
+    takecodes(mousecarry, buttons, [now](const codeevent& e) { setcode(e.code, e.held, now); });
     return true;
 }
 
@@ -122,18 +164,21 @@ bool pollkeyboard(uint32_t now) {
     plat::devicedata events[maxevents];
     int count = 0;
     if (!readdevice(plat::device::keyboard, events, count)) return false;
-    for (int i = 0; i < count; i++) {
-        int code = static_cast<int>(events[i].offset & 0xFF);
-        int held = (events[i].data & 0x80) ? 1 : 0;
-        setcode(code, held, tickcount());
-        if (!repeat.mode) continue;
-        if (held) queuekey(code);
-        else if (code == repeat.key) repeat.key = 0;
+    std::vector<codeevent> keys;
+    for (int i = 0; i < count; i++)
+        keys.push_back({static_cast<int>(events[i].offset & 0xFF), (events[i].data & 0x80) ? 1 : 0});
+    takecodes(keyboardcarry, keys, [](const codeevent& e) { setcode(e.code, e.held, tickcount()); });
+    // The queue takes the keys as they came.
+    if (!repeat.mode) return true;
+    for (const codeevent& e : keys) {
+        if (e.held) queuekey(e.code);
+        else if (e.code == repeat.key) repeat.key = 0;
     }
-    if (repeat.mode && count > 0) {
-        int last = static_cast<int>(events[count - 1].offset & 0xFF);
-        if (inputheld[last]) {
-            repeat.key = last;
+    // A batch that ends with a press makes that key the repeat key.
+    if (!keys.empty()) {
+        const codeevent& last = keys.back();
+        if (last.held) {
+            repeat.key = last.code;
             repeat.countdown = repeat.delay;
             repeat.laststep = now;
         }
@@ -201,6 +246,8 @@ void CloseWinput() {
 int ReacquireWinput() {
     std::fill(std::begin(inputheld), std::end(inputheld), 0);
     std::fill(std::begin(inputchanged), std::end(inputchanged), 0);
+    keyboardcarry.clear();
+    mousecarry.clear();
     if (!plat::input_acquire(plat::device::keyboard) || !plat::input_acquire(plat::device::mouse)) return 0;
     if (joy.present && !plat::input_acquire(plat::device::joystick)) {
         if (joy.enabled) {

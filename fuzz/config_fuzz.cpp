@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/dirstack.h"
+#include "fuzz/fuzzfiles.h"
 #include "game/configvars.h"
 #include "platform/msgbox.h"
 
@@ -40,14 +41,17 @@ struct scratch {
     }
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void fuzzone(const uint8_t* data, size_t size) {
     static scratch dir;
     FILE* f = std::fopen((dir.root + "/data/config/fuzz.txt").c_str(), "wb");
-    if (!f) return 0;
+    if (!f) return;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
     readconfig("fuzz.txt");
-    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzzfiles::run(data, size, fuzzone);
 }

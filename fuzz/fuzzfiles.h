@@ -1,5 +1,6 @@
-// Shared by the file readers' fuzz targets: a private folder made current
-// once, the input written there as a file, and boxes shown to nobody.
+// Shared by the file readers' fuzz targets: each input run with fatal boxes
+// thrown and caught, a private folder made current once, the input written
+// there as a file, and boxes shown to nobody.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/window.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
@@ -19,6 +21,25 @@ struct silentbox final : plat::msgbox_backend {
         return plat::box_answer::ok;
     }
 };
+
+// Runs one input through a target's body. A fatal box is the program's own
+// refusal, a correct answer: it throws here instead of ending the process,
+// which a target needs when it runs alone under libFuzzer.
+template <class body>
+int run(const uint8_t* data, size_t size, body f) {
+    static bool ready = [] {
+        static silentbox box;
+        plat::set_msgbox(&box);
+        setfatalthrows(true);
+        return true;
+    }();
+    (void)ready;
+    try {
+        f(data, size);
+    } catch (const fatal_error&) {
+    }
+    return 0;
+}
 
 inline void enter() {
     static bool done = false;

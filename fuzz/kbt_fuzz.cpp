@@ -4,7 +4,9 @@
 #include "engine/stream.h"
 #include "fuzz/fuzzfiles.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void fuzzone(const uint8_t* data, size_t size) {
     fuzzfiles::enter();
     plat::virtual_clock& clock = fuzzfiles::quietaudio();
     if (!soundready()) {
@@ -15,5 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Stream_Open("s.kbt") == 0)
         for (int frame = 0; frame < 150 && Stream_Update(); frame++) clock.advance(33333);
     Stream_Close();
-    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzzfiles::run(data, size, fuzzone);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/listfile.h"
+#include "fuzz/fuzzfiles.h"
 
 namespace {
 
@@ -25,16 +26,19 @@ struct scratch {
     ~scratch() { unlink(path.c_str()); }
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void fuzzone(const uint8_t* data, size_t size) {
     static scratch file;
     FILE* f = std::fopen(file.path.c_str(), "wb");
-    if (!f) return 0;
+    if (!f) return;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
     int count = 0;
     char** list = readlistfile(file.path.c_str(), &count);
     freelist(list, count);
-    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzzfiles::run(data, size, fuzzone);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz/fuzzfiles.h"
 #include "scene/body.h"
 
 namespace {
@@ -36,9 +37,7 @@ void setup() {
     writefile("t.tga", tga.data(), tga.size());
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void fuzzone(const uint8_t* data, size_t size) {
     static bool ready = (setup(), true);
     (void)ready;
     writefile("f.lwo", data, size);
@@ -46,5 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     freebodies();
     loadbody("f.lwo");
     freebodies();
-    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzzfiles::run(data, size, fuzzone);
 }

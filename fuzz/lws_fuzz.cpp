@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "engine/dirstack.h"
+#include "fuzz/fuzzfiles.h"
 #include "game/configvars.h"
 #include "scene/body.h"
 #include "scene/lights.h"
@@ -77,9 +78,7 @@ void setup() {
     if (!dirstack_chdir("scn")) std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void fuzzone(const uint8_t* data, size_t size) {
     static bool ready = (setup(), true);
     (void)ready;
     writefile("f.lws", data, size);
@@ -94,5 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lwslights = 1;
     tree* root = loadlws("f.lws");
     freetree(root);
-    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzzfiles::run(data, size, fuzzone);
 }

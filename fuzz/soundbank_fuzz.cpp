@@ -3,16 +3,23 @@
 #include "engine/sound.h"
 #include "fuzz/fuzzfiles.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void fuzzone(const uint8_t* data, size_t size) {
     fuzzfiles::enter();
     plat::virtual_clock& clock = fuzzfiles::quietaudio();
     fuzzfiles::put("sound.tag", data, size);
     dosound = 1;
-    if (Sound_Init() != 1) return 0;
+    if (Sound_Init() != 1) return;
     Sound_LoadTag("sound.tag");
     for (int id = 0; id < 10; id++) Sound_Play(id);
     clock.advance(20000);
     Sound_Reap();
     Sound_Close();
-    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzzfiles::run(data, size, fuzzone);
 }

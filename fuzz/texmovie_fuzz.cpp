@@ -32,14 +32,17 @@ void setup() {
     buildmovie(&s, &m);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void fuzzone(const uint8_t* data, size_t size) {
     fuzzfiles::enter();
     setup();
     fuzzfiles::put("m.555", data, size);
     int n = movie_open();
     for (int i = 0; i <= n && i < 64; i++) movie_nextframe();
     movie_close();
-    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzzfiles::run(data, size, fuzzone);
 }

@@ -3,10 +3,17 @@
 #include "fuzz/fuzzfiles.h"
 #include "scene/imagefile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void fuzzone(const uint8_t* data, size_t size) {
     fuzzfiles::enter();
     fuzzfiles::put("f.tga", data, size);
     int w = 0, h = 0;
     memfree(readimage("f.tga", &w, &h));
-    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzzfiles::run(data, size, fuzzone);
 }

@@ -3,12 +3,19 @@
 #include "scene/imagefile.h"
 #include "scene/pixconv.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void fuzzone(const uint8_t* data, size_t size) {
     fuzzfiles::enter();
     fuzzfiles::put("f.tsp", data, size);
     tspsprite* sprites = nullptr;
     int n = readtsp(&sprites, "f.tsp");
     tsp_to16(sprites, n, size & 1 ? texfmt4444 : texfmt565);
     freetsp(sprites, n);
-    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzzfiles::run(data, size, fuzzone);
 }

@@ -7,7 +7,9 @@
 #include "scene/imagefile.h"
 #include "scene/zed.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void fuzzone(const uint8_t* data, size_t size) {
     fuzzfiles::enter();
     std::vector<uint8_t> out;
     zed_unpack(data, size, out);
@@ -16,5 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzfiles::put("f.zed", data, size);
     int w = 0, h = 0;
     memfree(readzed("f.zed", &w, &h));
-    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzzfiles::run(data, size, fuzzone);
 }

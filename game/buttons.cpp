@@ -1,6 +1,10 @@
 #include "game/buttons.h"
 
+#include "game/costume.h"
+#include "game/costumefile.h"
 #include "game/crroutine.h"
+#include "game/crskater.h"
+#include "game/face.h"
 #include "game/menus.h"
 #include "game/screen.h"
 #include "game/skatecam.h"
@@ -162,24 +166,6 @@ buttondef buttondefs[numbuttons] = {
 
 // ---- handlers of screens that are not built yet: nothing happens ----
 
-void loadcostume(int, tree*) {}
-void savecostume(int, tree*) {}
-void but_skaterspin(int, tree*) {}
-void but_skirt(int, tree*) {}
-void but_leot(int, tree*) {}
-void but_acess(int, tree*) {}
-void but_skate(int, tree*) {}
-void crskater_snapshot(int, tree*) {}
-void but_hair(int, tree*) {}
-void but_skin(int, tree*) {}
-void but_body(int, tree*) {}
-void but_cropborder(int, tree*) {}
-void restoredefaultskater(int, tree*) {}
-void but_loadfce(int, tree*) {}
-void but_scan(int, tree*) {}
-void but_move(int, tree*) {}
-void but_rotleft(int, tree*) {}
-void but_rotright(int, tree*) {}
 void vscrapbook_pageback(int, tree*) {}
 void vscrapbook_pageforward(int, tree*) {}
 void scrapbook_printleft(int, tree*) {}

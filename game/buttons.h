@@ -41,26 +41,6 @@ void but_nothing(int mousebuttons, tree* t);
 // ---- handlers of screens that are not built yet ----
 // Each does nothing; it moves to its screen's module when that screen is built.
 
-// create skater
-void loadcostume(int mousebuttons, tree* t);
-void savecostume(int mousebuttons, tree* t);
-void but_skaterspin(int mousebuttons, tree* t);
-void but_skirt(int mousebuttons, tree* t);
-void but_leot(int mousebuttons, tree* t);
-void but_acess(int mousebuttons, tree* t);
-void but_skate(int mousebuttons, tree* t);
-void crskater_snapshot(int mousebuttons, tree* t);
-void but_hair(int mousebuttons, tree* t);
-void but_skin(int mousebuttons, tree* t);
-void but_body(int mousebuttons, tree* t);
-void but_cropborder(int mousebuttons, tree* t);
-void restoredefaultskater(int mousebuttons, tree* t);
-// face
-void but_loadfce(int mousebuttons, tree* t);
-void but_scan(int mousebuttons, tree* t);
-void but_move(int mousebuttons, tree* t);
-void but_rotleft(int mousebuttons, tree* t);
-void but_rotright(int mousebuttons, tree* t);
 // scrapbook
 void vscrapbook_pageback(int mousebuttons, tree* t);
 void vscrapbook_pageforward(int mousebuttons, tree* t);

@@ -22,7 +22,9 @@
 #include "engine/timing.h"
 #include "engine/window.h"
 #include "game/configvars.h"
+#include "game/costume.h"
 #include "game/debugvars.h"
+#include "game/face.h"
 #include "game/menus.h"
 #include "game/moves.h"
 #include "game/states.h"
@@ -374,6 +376,7 @@ void gameshutdown() {
     clearbodymark();
     freebodies();
     if (usegdi) freegdidib();
-    // The costume textures and the face picture are freed here once the skater modules exist.
+    freeglobaltextures();
+    freefacepicture();
     memstats();
 }

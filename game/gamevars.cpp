@@ -1,14 +1,5 @@
 #include "game/gamevars.h"
 
-// Skater costume and body.
-uint8_t skinred, skingreen, skinblue, hairred, hairgreen, hairblue;
-int curcost;
-int cropsx0, cropsy0, cropsx1 = 127, cropsy1 = 127, cropdx0, cropdy0, cropdx1, cropdy1, cropx, cropy;
-int restpage2 = 1;
-
-// Face picture.
-float cropratx = 1.0f, cropraty = -1.0f;
-float movebutcentx, movebutcenty, movebutratx, movebutraty;
 
 // Scrapbook snapshots.
 int snapjsx0 = 148, snapjsy0 = 15, snapjsx1 = 507, snapjsy1 = 319;

@@ -4,16 +4,6 @@
 #pragma once
 #include <cstdint>
 
-// Skater costume and body.
-extern uint8_t skinred, skingreen, skinblue, hairred, hairgreen, hairblue;
-extern int curcost;
-extern int cropsx0, cropsy0, cropsx1, cropsy1, cropdx0, cropdy0, cropdx1, cropdy1, cropx, cropy;
-extern int restpage2;
-
-// Face picture.
-extern float cropratx, cropraty;
-extern float movebutcentx, movebutcenty, movebutratx, movebutraty;
-
 // Scrapbook snapshots.
 extern int snapjsx0, snapjsy0, snapjsx1, snapjsy1;
 extern int snapcosx0, snapcosy0, snapcosx1, snapcosy1;

@@ -77,7 +77,8 @@ void queuebackdrop() {
     if (screenback.pixels) blitq_add(0, 0, screenback.pixels, screenback.w, screenback.h, 0);
 }
 
-// The menu movie starts in the frame after the intro's playback ended.
+// The menu movie starts in the frame in which the intro's playback ends:
+// the scene has stopped while the phase is still the intro's.
 void startmovieafterintro() {
     if (!menumovie.running && screenphase == phase_intro && screenscene && !seq_isplaying(screenscene))
         menumovie.running = 1;
@@ -93,8 +94,8 @@ void menuinit(const char* folder, bool lower) {
 }
 
 void menurun() {
-    startmovieafterintro();
     screen_run();
+    startmovieafterintro();
     updatecamera();
     menumovie_step(fpsmovie);
     queuebackdrop();

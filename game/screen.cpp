@@ -71,7 +71,11 @@ tree* loadscene(const char* file, int lights) {
     return loadlws(file);
 }
 
+// The free camera starts at the origin on every screen; the scene camera
+// registered last, when there is one, is the camera with its zoom.
 void attachcamera() {
+    camtx = camty = camtz = 0;
+    cmangp = cmangy = cmangr = 0;
     if (nlwscams <= 0) {
         camdetached = 1;  // no scene camera: the free camera alone
         return;
@@ -79,8 +83,6 @@ void attachcamera() {
     camnode = lwscams[nlwscams - 1];
     camdetached = 0;
     camzoom = camnode->zoom;
-    camtx = camty = camtz = 0;
-    cmangp = cmangy = cmangr = 0;
 }
 
 void lowercase(char* s) {

@@ -2,12 +2,13 @@
 // Each moves to its screen's own module when that screen is built.
 #include "game/screenstates.h"
 
-// Home, activities and options live in game/menus.cpp, the ripple test in
-// game/ripple.cpp, the program editor in game/crroutine.cpp.
+// Home, activities and options live in game/menus.cpp, create skater in
+// game/crskater.cpp, the ripple test in game/ripple.cpp, the program editor
+// in game/crroutine.cpp.
 
-void crskater_init() {}
-void crskater_run() {}
-void crskater_exit() {}
+// The scrapbook's snapshots: nothing is taken yet.
+void snapshot_costume() {}
+
 void vscrapbook_init() {}
 void vscrapbook_run() {}
 void vscrapbook_exit() {}

@@ -7,9 +7,6 @@ void home_exit();
 void main_init();
 void main_run();
 void main_exit();
-void crskater_init();
-void crskater_run();
-void crskater_exit();
 void crroutine_init();
 void crroutine_run();
 void crroutine_exit();
@@ -53,3 +50,6 @@ void credits_exit();
 void winmovie_init();
 void winmovie_run();
 void winmovie_exit();
+
+// The scrapbook's snapshot of the costume (kind 1).
+void snapshot_costume();

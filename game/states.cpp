@@ -2,6 +2,8 @@
 
 #include "engine/input.h"
 #include "game/configvars.h"
+#include "game/costume.h"
+#include "game/crskater.h"
 #include "game/program.h"
 #include "game/screenstates.h"
 #include "scene/lod.h"
@@ -95,5 +97,5 @@ void loadanimdata() {
     camdetached = 1;
     loadseqlist("seqlist.seq");
     readlod();
-    // savedefaultcolors() comes here with the costume module.
+    savedefaultcolors();
 }

@@ -133,6 +133,7 @@ sdljoystick sdljoy;
 joystick_backend* joybackend = nullptr;
 joystick_backend* openjoy = nullptr;
 axisprops axes[2];
+bool joypressed[32] = {};  // pressed since the last state read
 
 joystick_backend& joyhardware() { return joybackend ? *joybackend : sdljoy; }
 
@@ -242,6 +243,10 @@ bool input_feedmotion(int dx, int dy) {
     return true;
 }
 
+void input_feedjoybutton(int button, bool down) {
+    if (openjoy && down && button >= 0 && button < 32) joypressed[button] = true;
+}
+
 void input_feedbutton(int button, bool down) {
     if (!devices[index(device::mouse)].acquired || button < 0 || button > 2) return;
     if (mouse.size() >= static_cast<size_t>(mousebuffer)) return;
@@ -259,9 +264,15 @@ bool joystick_open() {
 void joystick_close() {
     if (openjoy) openjoy->close();
     openjoy = nullptr;
+    std::fill(std::begin(joypressed), std::end(joypressed), false);
 }
 
 bool joystick_present() { return openjoy != nullptr; }
+
+int joystick_sdlinstance() {
+    if (openjoy != &sdljoy || !sdljoy.joy) return -1;
+    return SDL_JoystickInstanceID(sdljoy.joy);
+}
 
 bool joystick_setrange(joyaxis a, int32_t minimum, int32_t maximum) {
     if (!openjoy || minimum >= maximum) return false;
@@ -300,7 +311,10 @@ readresult joystick_getstate(joystate& s) {
     if (!openjoy->state(rawx, rawy, buttons)) return readresult::lost;
     s.x = scaleaxis(rawx, axes[0]);
     s.y = scaleaxis(rawy, axes[1]);
-    for (int b = 0; b < 32; b++) s.buttons[b] = buttons[b] ? 0x80 : 0;
+    for (int b = 0; b < 32; b++) {
+        s.buttons[b] = buttons[b] || joypressed[b] ? 0x80 : 0;
+        joypressed[b] = false;
+    }
     return readresult::ok;
 }
 

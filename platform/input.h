@@ -41,9 +41,12 @@ int scancodefromsdl(int sdlscancode);
 void input_feedkey(int scancode, bool down);
 bool input_feedmotion(int dx, int dy);
 void input_feedbutton(int button, bool down);
+// A joystick button event: a press is remembered until the next state read.
+void input_feedjoybutton(int button, bool down);
 
 // The joystick. Axes are reported in the range set for them, with dead zone
-// and saturation applied; buttons report bit 7 when pressed.
+// and saturation applied; buttons report bit 7 when pressed now or pressed
+// since the last state read, so a tap between two reads is seen once.
 struct joystate {
     int32_t x = 0, y = 0;
     uint8_t buttons[32] = {};
@@ -53,6 +56,8 @@ enum class joyaxis { x, y };
 bool joystick_open();
 void joystick_close();
 bool joystick_present();
+// The SDL instance id of the open SDL joystick; -1 when there is none.
+int joystick_sdlinstance();
 // Each false when the value is refused (no joystick, a range that is empty,
 // a fraction outside 0..10000).
 bool joystick_setrange(joyaxis a, int32_t minimum, int32_t maximum);

@@ -177,6 +177,30 @@ std::string mappath(std::string_view path) {
     return base;
 }
 
+std::string windowspath(std::string_view host) {
+    loaddrives();
+    auto trimmed = [](std::string d) {
+        while (d.size() > 1 && d.back() == '/') d.pop_back();
+        return d;
+    };
+    std::string path = trimmed(std::string(host));
+    char best = 0;
+    size_t bestlen = 0;
+    for (const auto& [letter, folder] : drives) {
+        std::string d = trimmed(folder.empty() ? "/" : folder);
+        bool under = path == d || (path.compare(0, d.size(), d) == 0 && (d == "/" || path[d.size()] == '/'));
+        if (under && (!best || d.size() > bestlen)) {
+            best = letter;
+            bestlen = d.size();
+        }
+    }
+    if (!best) return {};
+    std::string rest = path.substr(bestlen == 1 ? 1 : bestlen);
+    if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    return std::string(1, best) + ":\\" + rest;
+}
+
 FILE* openfile(const char* path, const char* mode) {
     std::string host = mappath(path ? path : "");
     if (host.empty()) {

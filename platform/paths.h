@@ -18,6 +18,9 @@ void cleardrives();
 
 // The host path for a Windows-form path; "" when its drive is not mapped.
 std::string mappath(std::string_view path);
+// The Windows-form path of a host path below a drive's folder ("C:\A\B"),
+// by the drive of the longest folder that holds it; "" when none does.
+std::string windowspath(std::string_view host);
 
 // fopen through the mapper. A 't' in the mode is dropped; a read-only mode
 // without 'b' reads text with CR LF turned into LF.

@@ -21,6 +21,8 @@
 #include "platform/input.h"
 #include "platform/msgbox.h"
 #include "platform/presenter.h"
+#include "platform/windowname.h"
+#include "platform/x11watch.h"
 
 namespace plat {
 namespace {
@@ -31,6 +33,10 @@ struct windowclass {
 };
 std::vector<windowclass> classes;
 
+// The presenter of a window whose display was lost: its SDL objects die
+// with the connection, so it is kept rather than freed.
+presenter* abandoned = nullptr;
+
 struct window {
     windowparams params;
     windowproc_fn proc = nullptr;
@@ -38,8 +44,14 @@ struct window {
     std::unique_ptr<presenter> shows;
     // The pointer position last reported to the mouse device, in frame pixels.
     int reportedx = 0, reportedy = 0;
+    // The pointer as the window procedure last saw it.
+    int pointerx = 0, pointery = 0;
 
     ~window() {
+        if (displaylost()) {
+            abandoned = shows.release();
+            return;
+        }
         shows.reset();
         if (sdl) SDL_DestroyWindow(sdl);
     }
@@ -50,6 +62,7 @@ bool videoup = false;
 std::deque<message> queue;
 event_source* source = nullptr;
 frame last;
+frame24 last24;
 int cursorcount = 0;
 volatile std::sig_atomic_t destroyrequests = 0;
 sdl_msgbox screenbox;
@@ -96,14 +109,33 @@ void mousefromwindow(const window& w, int wx, int wy) {
     feed_mouseposition(x, y);
 }
 
+// A lost display ends the game as a close of its window would.
+void ondisplaylost(window& w) {
+    static bool told = false;
+    if (told) return;
+    told = true;
+    set_default_msgbox(nullptr);
+    screenbox.parent = nullptr;
+    postmessage(&w, wm_destroy, 0, 0);
+}
+
 void sdlpump() {
     if (!mainwin || !mainwin->sdl) return;
     window& w = *mainwin;
+    if (displaylost()) return ondisplaylost(w);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
+        case SDL_TEXTINPUT:
+            for (const char* c = e.text.text; *c; c++)
+                if (static_cast<unsigned char>(*c) < 0x80) feed_char(*c);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            if (e.type == SDL_KEYDOWN) {
+                SDL_Keycode k = e.key.keysym.sym;
+                if (k == SDLK_BACKSPACE || k == SDLK_TAB || k == SDLK_RETURN || k == SDLK_ESCAPE) feed_char(static_cast<int>(k));
+            }
             if (e.key.repeat) break;
             if (int code = scancodefromsdl(e.key.keysym.scancode)) feed_key(code, e.type == SDL_KEYDOWN);
             break;
@@ -118,6 +150,10 @@ void sdlpump() {
             if (b >= 0) feed_mousebutton(b, e.type == SDL_MOUSEBUTTONDOWN);
             break;
         }
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            if (e.jbutton.which == joystick_sdlinstance()) feed_joybutton(e.jbutton.button, e.type == SDL_JOYBUTTONDOWN);
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_GAINED: postmessage(&w, wm_activateapp, 1, 0); break;
@@ -126,6 +162,7 @@ void sdlpump() {
             case SDL_WINDOWEVENT_CLOSE: postmessage(&w, wm_close, 0, 0); break;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) postmessage(&w, wm_paint, 0, 0);
                 if (w.shows) {
                     w.shows->invalidate();
                     if (!last.pixels.empty()) w.shows->show(last, damage{true, {}});
@@ -187,13 +224,15 @@ bool opensdlwindow(window& w) {
     if (!w.shows) return false;
     w.shows->blank();
     SDL_ShowCursor(cursorcount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    watchdisplay(w.sdl, w.shows->kind() == presentkind::renderer);
     screenbox.parent = w.sdl;
     set_default_msgbox(&screenbox);
     return true;
 }
 
 struct pngimage {
-    const uint16_t* pixels;
+    const uint16_t* pixels;  // or, for a 24-bit picture, bgr
+    const uint8_t* bgr;
     int width, height, pitch;
     pixelformat format;
     uint8_t* row;  // width * 3 bytes
@@ -205,8 +244,18 @@ void pngrows(png_structp png, png_infop info, FILE* f, const pngimage& img) {
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < img.height; y++) {
-        const uint16_t* src = img.pixels + static_cast<size_t>(y) * img.pitch;
-        for (int x = 0; x < img.width; x++) expandpixel(src[x], img.format, img.row + static_cast<size_t>(x) * 3);
+        if (img.bgr) {
+            const uint8_t* src = img.bgr + static_cast<size_t>(y) * img.pitch;
+            for (int x = 0; x < img.width; x++) {
+                uint8_t* px = img.row + static_cast<size_t>(x) * 3;
+                px[0] = src[x * 3 + 2];
+                px[1] = src[x * 3 + 1];
+                px[2] = src[x * 3];
+            }
+        } else {
+            const uint16_t* src = img.pixels + static_cast<size_t>(y) * img.pitch;
+            for (int x = 0; x < img.width; x++) expandpixel(src[x], img.format, img.row + static_cast<size_t>(x) * 3);
+        }
         png_write_row(png, img.row);
     }
     png_write_end(png, nullptr);
@@ -217,6 +266,21 @@ bool pngwrite(png_structp png, png_infop info, FILE* f, const pngimage& img) {
     if (setjmp(png_jmpbuf(png))) return false;
     pngrows(png, info, f, img);
     return true;
+}
+
+// Writes the picture as a PNG file; a failed file is removed.
+bool writepngfile(const std::string& path, pngimage img) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<uint8_t> row(static_cast<size_t>(img.width) * 3);
+    img.row = row.data();
+    bool ok = info && pngwrite(png, info, f, img);
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) std::remove(path.c_str());
+    return ok;
 }
 
 }  // namespace
@@ -255,6 +319,7 @@ void* createwindow(const windowparams& p) {
         return nullptr;
     }
     mainwin = std::move(w);
+    announcewindow({p.classname, p.title});
     void* handle = mainwin.get();
     mainwin->proc(handle, wm_create, 0, 0);
     rect sc = screenclientrect();
@@ -264,6 +329,7 @@ void* createwindow(const windowparams& p) {
 }
 
 void destroywindow() {
+    withdrawwindow();
     queue.clear();
     set_default_msgbox(nullptr);
     screenbox.parent = nullptr;
@@ -319,6 +385,7 @@ void set_event_source(event_source* s) { source = s; }
 void pumpevents() {
     if (source) source->pump();
     else sdlpump();
+    if (mainwin) receivewindowmessages(mainwin.get());
     if (destroyrequests) {
         destroyrequests = 0;
         if (mainwin) postmessage(mainwin.get(), wm_destroy, 0, 0);
@@ -326,14 +393,26 @@ void pumpevents() {
 }
 
 void feed_key(int scancode, bool down) { input_feedkey(scancode, down); }
-void feed_mousebutton(int button, bool down) { input_feedbutton(button, down); }
+void feed_mousebutton(int button, bool down) {
+    input_feedbutton(button, down);
+    if (mainwin && down && (button == 0 || button == 1))
+        postmessage(mainwin.get(), button == 0 ? wm_lbuttondown : wm_rbuttondown, 0,
+                    makelparam(mainwin->pointerx, mainwin->pointery));
+}
+
+void feed_char(int c) {
+    if (mainwin) postmessage(mainwin.get(), wm_char, static_cast<uintptr_t>(c & 0xFF), 1);
+}
 void feed_mousemotion(int dx, int dy) { input_feedmotion(dx, dy); }
+void feed_joybutton(int button, bool down) { input_feedjoybutton(button, down); }
 
 void feed_mouseposition(int x, int y) {
     if (!mainwin) return;
     window& w = *mainwin;
     x = std::clamp(x, 0, w.params.width - 1);
     y = std::clamp(y, 0, w.params.height - 1);
+    w.pointerx = x;
+    w.pointery = y;
     postmessage(&w, wm_mousemove, 0, makelparam(x, y));
     if (input_feedmotion(x - w.reportedx, y - w.reportedy)) {
         w.reportedx = x;
@@ -346,7 +425,7 @@ void warpmouse(int x, int y) {
     window& w = *mainwin;
     x = std::clamp(x, 0, w.params.width - 1);
     y = std::clamp(y, 0, w.params.height - 1);
-    if (w.sdl) {
+    if (w.sdl && !displaylost()) {
         sdlpump();
         SDL_FRect r = framerectinwindow(w);
         float scale = r.w / w.params.width;
@@ -354,12 +433,21 @@ void warpmouse(int x, int y) {
     }
     w.reportedx = x;
     w.reportedy = y;
+    w.pointerx = x;
+    w.pointery = y;
 }
 
 int showcursor(bool show) {
     cursorcount += show ? 1 : -1;
-    if (videoup) SDL_ShowCursor(cursorcount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    if (videoup && !displaylost()) SDL_ShowCursor(cursorcount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return cursorcount;
+}
+
+void focusmainwindow() {
+    if (!mainwin || !mainwin->sdl) return;
+    SDL_RaiseWindow(mainwin->sdl);
+    // Without a window manager nobody else hands the keyboard back.
+    SDL_SetWindowInputFocus(mainwin->sdl);
 }
 
 void setidlepriority(bool idle) {
@@ -385,7 +473,7 @@ void setidlepriority(bool idle) {
 void present(const uint16_t* pixels, int width, int height, int pitch, pixelformat format) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width) return;
     damage d = keepframe(last, pixels, width, height, pitch, format);
-    if (mainwin && mainwin->shows) mainwin->shows->show(last, d);
+    if (mainwin && mainwin->shows && !displaylost()) mainwin->shows->show(last, d);
 }
 
 const frame& lastframe() { return last; }
@@ -397,21 +485,36 @@ std::string presenterinuse() {
 
 bool writepng(const std::string& path, const uint16_t* pixels, int width, int height, int pitch, pixelformat format) {
     if (!pixels || width <= 0 || height <= 0 || pitch < width) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-    pngimage img{pixels, width, height, pitch, format, row.data()};
-    bool ok = info && pngwrite(png, info, f, img);
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) std::remove(path.c_str());
-    return ok;
+    return writepngfile(path, {pixels, nullptr, width, height, pitch, format, nullptr});
 }
 
 bool savelastframe(const std::string& path) {
     return writepng(path, last.pixels.data(), last.width, last.height, last.width, last.format);
+}
+
+void present24(const uint8_t* pixels, int width, int height, int pitch) {
+    if (!pixels || width <= 0 || height <= 0 || pitch < width * 3) return;
+    last24.width = width;
+    last24.height = height;
+    last24.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    // The window shows it through the presenter of 16-bit frames, as 5-6-5.
+    static std::vector<uint16_t> shown;
+    shown.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; y++) {
+        const uint8_t* src = pixels + static_cast<size_t>(y) * pitch;
+        std::memcpy(&last24.pixels[static_cast<size_t>(y) * width * 3], src, static_cast<size_t>(width) * 3);
+        uint16_t* dst = &shown[static_cast<size_t>(y) * width];
+        for (int x = 0; x < width; x++, src += 3)
+            dst[x] = static_cast<uint16_t>(((src[2] >> 3) << 11) | ((src[1] >> 2) << 5) | (src[0] >> 3));
+    }
+    present(shown.data(), width, height, width, pixelformat::rgb565);
+}
+
+const frame24& lastframe24() { return last24; }
+
+bool writepng24(const std::string& path, const uint8_t* pixels, int width, int height, int pitch) {
+    if (!pixels || width <= 0 || height <= 0 || pitch < width * 3) return false;
+    return writepngfile(path, {nullptr, pixels, width, height, pitch, pixelformat::rgb565, nullptr});
 }
 
 }  // namespace plat

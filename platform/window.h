@@ -24,6 +24,11 @@ enum winmsg : unsigned {
     wm_timer,        // wparam: timer id
     wm_mousemove,    // lparam: frame x in the low 16 bits, y in the high 16 bits
     wm_quit,         // wparam: exit code
+    wm_lbuttondown,  // lparam: the pointer as for wm_mousemove
+    wm_rbuttondown,
+    wm_char,         // wparam: the character typed (8 backspace, 9 tab, 13 return, 27 escape)
+    wm_paint,        // the window was uncovered
+    wm_user = 0x400, // a program's own messages from here on
 };
 
 using windowproc_fn = intptr_t (*)(void* window, unsigned msg, uintptr_t wparam, intptr_t lparam);
@@ -60,7 +65,8 @@ struct windowparams {
 // messages dropped). wm_create is sent to the procedure before it returns;
 // wm_activateapp follows through the queue. Installs the SIGTERM and SIGINT
 // handlers (each signal is a wm_destroy from outside) and, with a display,
-// the on-screen message boxes. Null when the class is unknown or the window
+// the on-screen message boxes. The window is announced under its class and
+// title (platform/windowname.h). Null when the class is unknown or the window
 // cannot be made.
 void* createwindow(const windowparams& p);
 void destroywindow();
@@ -99,9 +105,12 @@ void pumpevents();
 void feed_key(int scancode, bool down);
 void feed_mousebutton(int button, bool down);
 void feed_mousemotion(int dx, int dy);
+void feed_joybutton(int button, bool down);
 // The pointer is at (x, y) of the frame (clamped to it): a wm_mousemove and
 // the movement since the position last reported to the mouse device.
 void feed_mouseposition(int x, int y);
+// A character typed: a wm_char.
+void feed_char(int c);
 
 // Moves the pointer to (x, y) of the frame; the mouse device's movement
 // starts again from there.
@@ -109,6 +118,10 @@ void warpmouse(int x, int y);
 // The system cursor's display count: shown while it is 0 or more. Each call
 // moves it by one and returns the new count.
 int showcursor(bool show);
+
+// Raises the main window and gives it the keyboard again (after a dialog of
+// its own has closed).
+void focusmainwindow();
 
 // Lowers the process to idle priority, or brings it back; the priority is
 // lowered only when it can be restored.
@@ -131,5 +144,16 @@ std::string presenterinuse();
 // Writes 16-bit pixels as an 8-bit RGB PNG; false on failure.
 bool writepng(const std::string& path, const uint16_t* pixels, int width, int height, int pitch, pixelformat format);
 bool savelastframe(const std::string& path);
+
+// The same for a 24-bit picture (three bytes a pixel, blue, green, red,
+// rows top-down; pitch in bytes): kept as it is, and shown (and kept as
+// the last frame) in 5-6-5.
+struct frame24 {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // width * height * 3, rows packed
+};
+void present24(const uint8_t* pixels, int width, int height, int pitch);
+const frame24& lastframe24();
+bool writepng24(const std::string& path, const uint8_t* pixels, int width, int height, int pitch);
 
 }  // namespace plat

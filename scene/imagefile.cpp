@@ -1,5 +1,6 @@
 #include "scene/imagefile.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/screen.h"
 #include "engine/window.h"
 #include "scene/jpeg.h"
+#include "scene/picture.h"
 #include "scene/pixconv.h"
 #include "scene/zed.h"
 
@@ -46,20 +48,30 @@ bool readu32(FILE* f, uint32_t* v) {
 // ---- TGA
 
 constexpr int tgaheadersize = 18;
+constexpr int tgatruecolour = 2;  // the one image type read: uncompressed true colour
+
+// Bytes between the header and the pixels: the image ID field, then the
+// colour map when the file has one.
+long tgaskip(const uint8_t* head) {
+    long skip = head[0];
+    if (head[1] != 0) skip += long(head[5] | head[6] << 8) * ((head[7] + 7) / 8);
+    return skip;
+}
 
 picture24* readtga(FILE* f, const char* name, int* width, int* height) {
     uint8_t head[tgaheadersize];
     if (std::fread(head, 1, sizeof head, f) != sizeof head) return nullptr;
     int w = head[12] | head[13] << 8, h = head[14] | head[15] << 8;
     int depth = head[16], origin = (head[17] >> 4) & 3;
-    if (depth != 24 && depth != 32) return nullptr;
+    if (head[2] != tgatruecolour || (depth != 24 && depth != 32)) return nullptr;
     if (origin == 1 || origin == 3) {
         warnbox("Error", "can't read '%s': right-to-left tga origin %d", name, origin);
         return nullptr;
     }
     size_t bpp = size_t(depth / 8), row = size_t(w) * bpp;
-    long length = filelength(f);
-    if (w < 1 || h < 1 || length < 0 || size_t(length) - tgaheadersize < row * size_t(h)) return nullptr;
+    long length = filelength(f), start = tgaheadersize + tgaskip(head);
+    if (w < 1 || h < 1 || length < start || size_t(length - start) < row * size_t(h)) return nullptr;
+    if (std::fseek(f, start, SEEK_SET) != 0) return nullptr;
 
     picture24* pixels = newpicture(w, h);
     std::vector<uint8_t> line(row);
@@ -146,6 +158,11 @@ picture24* readimage(const char* name, int* width, int* height) {
     return readzed(zed.c_str(), width, height);
 }
 
+picture24* readtgafile(const char* path, int* width, int* height) {
+    fileptr f(fopendata(path, "rb"));
+    return f ? readtga(f.get(), path, width, height) : nullptr;
+}
+
 uint16_t* readtexture16(const char* folder, const char* name, int* width, int* height, uint32_t* format) {
     int w = 0, h = 0;
     dirstack_push(folder);
@@ -157,6 +174,10 @@ uint16_t* readtexture16(const char* folder, const char* name, int* width, int* h
     return pixels;
 }
 
+// Pictures are scaled through tables of maxscalesize entries: nothing the
+// game draws is larger.
+constexpr uint64_t maxzedside = maxscalesize;
+
 picture24* readzed(const char* name, int* width, int* height) {
     int size = 0;
     uint8_t* data = readwholefile(name, &size);
@@ -167,7 +188,7 @@ picture24* readzed(const char* name, int* width, int* height) {
         w = getu32(data);
         h = getu32(data + 4);
         long n = zed_size(data + 8, size_t(size - 8));
-        ok = w > 0 && h > 0 && w < 0x10000 && h < 0x10000 && w * h * 3 <= 0x7FFFFFFF && n >= 0 &&
+        ok = w > 0 && h > 0 && w <= maxzedside && h <= maxzedside && n >= 0 &&
              uint64_t(n) == w * h * 3 && zed_unpack(data + 8, size_t(size - 8), pixels);
     }
     memfree(data);
@@ -242,23 +263,39 @@ void bmp8_free(bmp8* b) {
     b->width = b->height = 0;
 }
 
-uint8_t* readpcx(const char* name, uint8_t* palette, int* width, int* height) {
+namespace {
+
+// Formats a reader's complaint; always returns null.
+uint8_t* pcxfault(std::string& error, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+uint8_t* pcxfault(std::string& error, const char* fmt, ...) {
+    char text[512];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    error = text;
+    return nullptr;
+}
+
+}  // namespace
+
+uint8_t* loadpcx(const char* name, uint8_t* palette, int* width, int* height, std::string& error) {
     fileptr f(fopendata(name, "rb"));
-    if (!f) errorbox("err", "can't open pcx file '%s'", name);
+    if (!f) return pcxfault(error, "can't open pcx file '%s'", name);
     uint8_t head[pcxheadersize];
-    if (std::fread(head, 1, sizeof head, f.get()) != sizeof head) errorbox("err", "pcx file too short '%s'", name);
-    if (head[0] != 10) errorbox("err", "bad manufacturer, should be 10");
-    if (head[2] != 1) errorbox("err", "bad encoding, should be 1");
-    if (head[3] != 8) errorbox("err", "bad bits per pixel, should be 8");
-    if (head[65] != 1) errorbox("err", "bad color planes, should be 1");
+    if (std::fread(head, 1, sizeof head, f.get()) != sizeof head) return pcxfault(error, "pcx file too short '%s'", name);
+    if (head[0] != 10) return pcxfault(error, "bad manufacturer, should be 10");
+    if (head[2] != 1) return pcxfault(error, "bad encoding, should be 1");
+    if (head[3] != 8) return pcxfault(error, "bad bits per pixel, should be 8");
+    if (head[65] != 1) return pcxfault(error, "bad color planes, should be 1");
     int w = gets16(head + 8) - gets16(head + 4) + 1, h = gets16(head + 10) - gets16(head + 6) + 1;
     int bpl = head[66] | head[67] << 8;
     if (w < 1 || h < 1 || bpl < w)
-        errorbox("err", "unsupported pcx layout %dx%d, %d bytes a line, '%s'", w, h, bpl, name);
+        return pcxfault(error, "unsupported pcx layout %dx%d, %d bytes a line, '%s'", w, h, bpl, name);
     // Two bytes of data give at most 63 pixels.
     long length = filelength(f.get());
     if (length < 0 || int64_t(bpl) * h > 32 * int64_t(length - pcxheadersize))
-        errorbox("err", "pcx file too short '%s'", name);
+        return pcxfault(error, "pcx file too short '%s'", name);
 
     bmp8 picture;
     bmp8_alloc(&picture, w, h, -1);
@@ -273,7 +310,7 @@ uint8_t* readpcx(const char* name, uint8_t* palette, int* width, int* height) {
     pcx = pcxreader{};
     if (!ok) {
         bmp8_free(&picture);
-        errorbox("err", "pcx file too short '%s'", name);
+        return pcxfault(error, "pcx file too short '%s'", name);
     }
     if (marker != 12) {
         marker = length >= pcxpalettesize && std::fseek(f.get(), length - pcxpalettesize, SEEK_SET) == 0
@@ -281,13 +318,13 @@ uint8_t* readpcx(const char* name, uint8_t* palette, int* width, int* height) {
                      : EOF;
         if (marker != 12) {
             bmp8_free(&picture);
-            errorbox("err", "unknown palette format, should be 12");
+            return pcxfault(error, "unknown palette format, should be 12");
         }
     }
     uint8_t rgb[768];
     if (std::fread(rgb, 1, sizeof rgb, f.get()) != sizeof rgb) {
         bmp8_free(&picture);
-        errorbox("err", "pcx file too short '%s'", name);
+        return pcxfault(error, "pcx file too short '%s'", name);
     }
     for (int i = 0; i < 256; i++) {
         palette[i * 3 + 0] = rgb[i * 3 + 2];
@@ -297,6 +334,13 @@ uint8_t* readpcx(const char* name, uint8_t* palette, int* width, int* height) {
     *width = w;
     *height = h;
     return picture.pixels;
+}
+
+uint8_t* readpcx(const char* name, uint8_t* palette, int* width, int* height) {
+    std::string error;
+    uint8_t* pixels = loadpcx(name, palette, width, height, error);
+    if (!pixels) errorbox("err", "%s", error.c_str());
+    return pixels;
 }
 
 void pal8to24(const uint8_t* pixels, const uint8_t* palette, int width, int height, picture24* dst) {
@@ -318,24 +362,33 @@ int readtsp(tspsprite** sprites, const char* name) {
     for (uint32_t& o : offsets)
         if (!readu32(f.get(), &o)) errorbox("err", "bad sprite file '%s'", name);
 
+    // Every record lies past the offset table, and all the sprites' pixels
+    // together fit in the file's data, before anything is allocated.
     std::vector<tspsprite> set(count, tspsprite{});
+    const int64_t table = 4 + int64_t(count) * 4;
+    int64_t total = 0;
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t w = 0, h = 0;
+        int64_t at = offsets[i];
+        if (at < table || at + 8 > length || std::fseek(f.get(), long(at), SEEK_SET) != 0 ||
+            !readu32(f.get(), &w) || !readu32(f.get(), &h) || w > 0x7FFF || h > 0x7FFF)
+            errorbox("err", "bad sprite file '%s'", name);
+        int64_t bytes = int64_t(w) * h * 3;
+        total += bytes;
+        if (bytes > length - at - 8 || total > length - table) errorbox("err", "bad sprite file '%s'", name);
+        set[i].width = int32_t(w);
+        set[i].height = int32_t(h);
+    }
     auto fail = [&] {
         for (tspsprite& s : set) memfree(s.pixels);
         errorbox("err", "bad sprite file '%s'", name);
     };
     for (uint32_t i = 0; i < count; i++) {
-        uint32_t w = 0, h = 0;
-        int64_t at = offsets[i];
-        if (at + 8 > length || std::fseek(f.get(), long(at), SEEK_SET) != 0 || !readu32(f.get(), &w) ||
-            !readu32(f.get(), &h))
+        size_t bytes = size_t(set[i].width) * size_t(set[i].height) * 3;
+        set[i].pixels = newpicture(set[i].width, set[i].height);
+        if (std::fseek(f.get(), long(offsets[i]) + 8, SEEK_SET) != 0 ||
+            std::fread(set[i].pixels, 1, bytes, f.get()) != bytes)
             fail();
-        if (w > 0x7FFF || h > 0x7FFF) fail();
-        int64_t bytes = int64_t(w) * h * 3;
-        if (bytes > length - at - 8) fail();
-        set[i].width = int32_t(w);
-        set[i].height = int32_t(h);
-        set[i].pixels = newpicture(int(w), int(h));
-        if (std::fread(set[i].pixels, 1, size_t(bytes), f.get()) != size_t(bytes)) fail();
     }
     if (count == 0) return 0;
     *sprites = static_cast<tspsprite*>(memalloc(int(count * sizeof(tspsprite))));

@@ -3,6 +3,7 @@
 // 24-to-16 conversions of sprites and movie frames.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "scene/picture.h"
 
@@ -11,6 +12,8 @@
 // its bare name in the current data folder, or when that is missing the
 // same stem with ".zed". New picture24 pixels, or 0.
 picture24* readimage(const char* name, int* width, int* height);
+// A TGA file by its whole path; 0 when it is missing or not readable.
+picture24* readtgafile(const char* path, int* width, int* height);
 // A .zed picture: u32 width, u32 height, one block of width x height x 3.
 picture24* readzed(const char* name, int* width, int* height);
 // Reads a picture from a data folder into a new power-of-two 16-bit texture
@@ -35,8 +38,10 @@ uint8_t* bmp8_alloc(bmp8* b, int width, int height, int fill);
 void bmp8_free(bmp8* b);
 
 // An 8-bit PCX picture with its 256-colour palette (768 bytes B, G, R).
-// New width x height bytes; a malformed file ends the program.
+// New width x height bytes; a missing or malformed file ends the program.
 uint8_t* readpcx(const char* name, uint8_t* palette, int* width, int* height);
+// The same without the box: null with the reader's complaint in error.
+uint8_t* loadpcx(const char* name, uint8_t* palette, int* width, int* height, std::string& error);
 // Expands palette indices to palette entries (3 bytes each, as stored).
 void pal8to24(const uint8_t* pixels, const uint8_t* palette, int width, int height, picture24* dst);
 

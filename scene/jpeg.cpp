@@ -159,3 +159,28 @@ uint8_t* readjpeg(const char* name, int* width, int* height, long offset) {
     *height = h;
     return pixels;
 }
+
+int writejpegto(FILE* f, int quality, const uint8_t* pixels, int width, int height) {
+    jpegerror err;
+    seterrors(&err);
+    return encodejpeg(f, &err, quality, pixels, width, height);
+}
+
+uint8_t* decodejpegbytes(const uint8_t* data, size_t size, int* width, int* height) {
+    if (!data || size == 0) return nullptr;
+    std::unique_ptr<FILE, fileclose> f(fmemopen(const_cast<uint8_t*>(data), size, "rb"));
+    if (!f) return nullptr;
+    jpegerror err;
+    seterrors(&err);
+    uint8_t* pixels = nullptr;
+    int w = 0, h = 0;
+    if (decodejpeg(f.get(), &err, &pixels, &w, &h) != 1) return nullptr;
+    // Data that ended early or was patched over is refused here.
+    if (err.mgr.num_warnings > 0) {
+        memfree(pixels);
+        return nullptr;
+    }
+    *width = w;
+    *height = h;
+    return pixels;
+}

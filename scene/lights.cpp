@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/window.h"
+#include "scene/scenedraw.h"
 #include "scene/tree.h"
 
 // Configuration variables (rows of the game's table).
@@ -53,7 +54,9 @@ void releaselight(const tree* t) {
         if (dirlights[k].owner == t) dirlights[k].owner = nullptr;
 }
 
+// The camera in use goes with its node, as a target does.
 void releasecamera(const tree* t) {
+    if (camnode == t) camnode = nullptr;
     int n = std::clamp(nlwscams, 0, maxlwscams);
     int kept = 0;
     for (int k = 0; k < n; k++)

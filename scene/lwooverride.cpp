@@ -4,8 +4,8 @@
 
 #include "engine/dirstack.h"
 #include "engine/listfile.h"
+#include "engine/screen.h"
 #include "engine/trace.h"
-#include "engine/window.h"
 
 namespace {
 
@@ -21,11 +21,8 @@ void readlwooverrides() {
     dirstack_push("config");
     char** list = readlistfile("lwo_overrides.txt", &count);
     dirstack_pop();
-    if (count % 2 != 0) {
-        // The last object name would have no folder.
-        freelist(list, count);
-        errorbox("err", "lwo_overrides script not right");
-    }
+    // An unpaired last object name has no folder: it is left out.
+    if (count % 2 != 0) writelog("lwo_overrides.txt: '%s' has no folder and is ignored\n", list[count - 1]);
     overridelist = list;
     noverridetokens = count;
 }

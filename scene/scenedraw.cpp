@@ -27,6 +27,7 @@ int prevcammode = 2, prevcamattach = 0, prevlwscam = -1;
 
 mat34 viewmat = matidentity;
 mat34 freecaminv = matidentity;
+int nodepthscale = 0;
 
 vec lightdirs[maxdirlights];
 
@@ -199,11 +200,16 @@ void setcamera()
     if (attached)
         camzoom = camnode->zoom;
 
+    // Without a depth scale the frame has no 3D: said once in log.txt each
+    // time a state's scale becomes 0.
+    static int toldstate = -1;
     const int cur = statehook ? statehook() : 0;
     const int state = (cur >= 0 && cur < numzbscale) ? cur : 0;
     const float z = zbscale[state];
-    if (z == 0.0f)
-        errorbox("Error", "zbscale[%d] is 0: the screen has no depth scale", state);
+    nodepthscale = z == 0.0f;
+    if (nodepthscale && toldstate != state)
+        writelog("zbscale[%d] is 0: the screen has no depth scale, no 3D is drawn\n", state);
+    toldstate = nodepthscale ? state : -1;
     mat34 p = matidentity;
     p.m[0] = 0.75f * z;
     p.m[5] = -camaspect * z;
@@ -254,6 +260,8 @@ void prelight() { prelight_r(sceneroot); }
 
 int drawscene()
 {
+    if (nodepthscale)
+        return endscene();
     if (showdrawpass1) {
         drawpass = 1;
         drawscene_r(sceneroot);

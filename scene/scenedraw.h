@@ -21,6 +21,8 @@ extern int prevcammode, prevcamattach, prevlwscam;  // last frame's values
 // Written by setcamera, with cammat, fixedcammat and halfanglemat.
 extern mat34 viewmat;       // scene to eye
 extern mat34 freecaminv;    // the free camera's inverse transform
+// Set by setcamera when the state's zbscale is 0: no 3D this frame.
+extern int nodepthscale;
 
 // Light directions in the space of the node being prelit.
 extern vec lightdirs[maxdirlights];

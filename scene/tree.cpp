@@ -258,6 +258,13 @@ tree* newtree(int capacity, int bodyid) {
     return t;
 }
 
+void settreebody(tree* t, int bodyid) {
+    if (!t) return;
+    freebuffers(t);
+    t->bodyid = bodyid;
+    if (hasbody(t) && bodies[bodyid].nvert > 0) allocbuffers(t);
+}
+
 tree* newtreeobj(int capacity, const char* objname) {
     return newtree(capacity, objname ? loadbody(objname) : -1);
 }

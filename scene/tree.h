@@ -67,6 +67,9 @@ extern int movesceneattached;
 
 tree* newtree(int capacity, int bodyid);
 tree* newtreeobj(int capacity, const char* objname);
+// Gives a node another body (-1 none), its colour and work buffers sized
+// for that body.
+void settreebody(tree* t, int bodyid);
 void linkchildtoparent(tree* child, tree* parent);
 void unlinkchild(tree* t);
 tree* duptree(const tree* t);

@@ -131,15 +131,38 @@ int zed_unpack(const uint8_t* block, size_t blocksize, uint8_t* dst, size_t dsts
     return zed_decompress(int(b), flags + nflag, blocksize - zedheadersize - nflag, flags, items, dst, n);
 }
 
+int64_t zed_producedsize(const uint8_t* block, size_t blocksize) {
+    if (!block || blocksize < zedheadersize) return -1;
+    uint32_t b = getu32(block), items = getu32(block + 12);
+    if (b < 1 || b > 16) return -1;
+    size_t nflag = flagbytes(items);
+    if (nflag > blocksize - zedheadersize) return -1;
+    const uint8_t* flags = block + zedheadersize;
+    const uint8_t* data = flags + nflag;
+    size_t datasize = blocksize - zedheadersize - nflag, in = 0;
+    int64_t out = 0;
+    for (uint32_t i = 0; i < items; i++) {
+        if (!(flags[i >> 3] & (0x80u >> (i & 7)))) {
+            if (in >= datasize) return -1;
+            in++;
+            out++;
+            continue;
+        }
+        if (in + 2 > datasize) return -1;
+        uint32_t word = uint32_t(data[in]) << 8 | data[in + 1];
+        int64_t dist = word & ((1u << b) - 1);
+        if (dist == 0 || dist > out) return -1;
+        out += (word >> b) + 3;
+        in += 2;
+    }
+    return out;
+}
+
 bool zed_unpack(const uint8_t* block, size_t blocksize, std::vector<uint8_t>& out) {
     long n = zed_size(block, blocksize);
-    if (n < 0) return false;
-    uint32_t b = getu32(block);
-    if (b < 1 || b > 16) return false;
-    // A reference takes two data bytes and yields at most (0xFFFF >> b) + 3,
-    // so a larger size is damage, not a reason to allocate.
-    uint64_t most = (uint64_t(blocksize) / 2 + 1) * ((0xFFFFu >> b) + 3);
-    if (uint64_t(n) > most) return false;
+    // Blocks whose items cannot make the size they announce are damage, not
+    // a reason to allocate.
+    if (n < 0 || zed_producedsize(block, blocksize) != n) return false;
     out.assign(size_t(n), 0);
     return zed_unpack(block, blocksize, out.data(), out.size()) == 1;
 }

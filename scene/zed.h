@@ -18,6 +18,9 @@ int zed_compress(int b, const uint8_t* src, uint8_t* dst, uint8_t* flags, int n,
 
 // The unpacked size a block announces; -1 when it is shorter than its header.
 long zed_size(const uint8_t* block, size_t blocksize);
+// The bytes a block's items make, without unpacking; -1 when its flags or
+// data run out first or a reference reaches before the output.
+int64_t zed_producedsize(const uint8_t* block, size_t blocksize);
 // Unpacks a block of blocksize bytes into dst (dstsize bytes). 1, or 0 when
 // the block is damaged or its unpacked size is not at most dstsize.
 int zed_unpack(const uint8_t* block, size_t blocksize, uint8_t* dst, size_t dstsize);

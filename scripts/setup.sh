@@ -10,8 +10,8 @@ pkgs=(
   libegl1 libegl-mesa0 libgl1-mesa-dri xdotool
   libfluidsynth-dev fluidsynth timgm6mb-soundfont
   libmpeg2-4-dev mpeg2dec ffmpeg
-  libsane-dev sane-utils libcups2-dev cups cups-client cups-bsd
-  libepoxy-dev espeak-ng desktop-file-utils
+  libsane-dev sane-utils libcups2-dev cups cups-client cups-bsd ghostscript
+  libepoxy-dev espeak-ng desktop-file-utils xdg-utils
   clang libclang-rt-14-dev libfuzzer-14-dev
 )
 missing=()

@@ -1,5 +1,4 @@
 """What start-up reads: the configuration folder."""
-from content import h_crroutine
 
 # Every game state's depth scale: scene depths from about 100 units out.
 STATE_COUNT = 18
@@ -24,6 +23,9 @@ tune 10
 
 # the four skater bodies and their skirts at their modelled size
 {bodies}
+
+# the create-skater screen: default colours, the eyedropper's area and the crop handles
+{crskater}
 
 {editor}
 # rendering
@@ -87,8 +89,9 @@ def _body_lines():
 
 def generate(tree):
     tree.text("config/setup.txt", "Zeb Games\nDorn Skating\nVersion1\n")
+    from content import f_crskater, h_crroutine
     tree.text("config/config.txt", CONFIG.format(zbscale=_zbscale_lines(), bodies=_body_lines(),
-                                                      editor=h_crroutine.CONFIG))
+                                                  crskater=f_crskater.config_lines(), editor=h_crroutine.CONFIG))
     tree.text("config/config2.txt", "".join("%s %d\n" % row for row in CONFIG2_ROWS))
     tree.text("config/config3.txt", CONFIG3)
     tree.text("config/options.txt", OPTIONS)

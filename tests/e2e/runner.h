@@ -32,6 +32,7 @@
 #include "engine/window.h"
 #include "game/configvars.h"
 #include "game/gamemain.h"
+#include "game/screen.h"
 #include "game/states.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
@@ -208,6 +209,14 @@ public:
         return curstate == s;
     }
 
+    // Runs until state s is entered and its screen is interactive, then two
+    // frames more; false when either takes more than limit frames.
+    bool rununtilinteractive(int s, int limit = 400);
+    // Clicks the object of the current screen, the button held hold frames
+    // (0: pressed and released in one frame), and runs five frames; false
+    // when the object is not shown.
+    bool clickon(const char* object, int hold = 1);
+
     bool entered(int s) const {
         for (auto& e : entries)
             if (e.second == s) return true;
@@ -264,6 +273,22 @@ inline bool screenpos(const char* object, int* x, int* y) {
     *x = int((minx + maxx) / 2);
     *y = int((miny + maxy) / 2);
     return treehit(*x, *y, t) != 0;
+}
+
+inline bool game::rununtilinteractive(int s, int limit) {
+    if (!rununtil(s, limit)) return false;
+    run(limit, [](int) { return screenphase != phase_interactive; });
+    if (screenphase != phase_interactive) return false;
+    run(2);
+    return true;
+}
+
+inline bool game::clickon(const char* object, int hold) {
+    int x = 0, y = 0;
+    if (!screenpos(object, &x, &y)) return false;
+    click(frame() + 2, x, y, 0, hold);
+    run(5);
+    return true;
 }
 
 inline int game::type(int f, const std::string& text, int gap) {

@@ -5,6 +5,7 @@
 # (the window surface, and SDL's renderer on Mesa).
 set -u
 build=$1
+here=$(cd "$(dirname "$0")" && pwd)
 for tool in xvfb-run xwininfo import convert; do
   command -v $tool >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)"; exit 1; }
 done
@@ -16,14 +17,11 @@ title=$(sed -n 2p "$build/data/config/setup.txt" | tr -d '\r')
 cd "$build" || exit 1
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   title=$1
+  source "$3"
   for presenter in surface renderer; do
     DORN_PRESENTER=$presenter ./dorn.exe >"$2/out.txt" 2>&1 & pid=$!
     found=0
-    for i in $(seq 1 150); do
-      if xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\""; then found=1; break; fi
-      kill -0 $pid 2>/dev/null || break
-      sleep 0.1
-    done
+    waitwindow "$title" $pid && found=1
     # The home screen is bright: a screen still black means no frame arrived.
     bright=0
     for i in $(seq 1 50); do
@@ -39,4 +37,4 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     [ $rc = 0 ] || { echo "$presenter: dorn.exe ended with status $rc"; exit 1; }
     echo "$presenter: window \"$title\" found and drawn; dorn.exe ended with status 0"
   done
-' smoke "$title" "$tmp"
+' smoke "$title" "$tmp" "$here/waitwindow.sh"

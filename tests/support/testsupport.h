@@ -24,6 +24,11 @@ std::string readfile(const std::filesystem::path& p);
 // Fatal boxes must be set to throw (setfatalthrows).
 std::string fataltext(const std::function<void()>& f);
 
+// Runs f in a child process and gives the memory it made resident beyond
+// what the child started with, in kilobytes; -1 when the child did not end
+// normally. A fatal box that f ends with counts as a normal end.
+long childmemorykb(const std::function<void()>& f);
+
 // The source tree's fixtures and the generated sample data tree.
 inline std::filesystem::path fixtures() { return DORN_FIXTURES; }
 inline std::filesystem::path sampledata() { return DORN_DATA_DIR; }

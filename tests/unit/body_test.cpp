@@ -193,6 +193,31 @@ TEST_F(BodyTest, LoadbodyConvertsEachFileOnce) {
     EXPECT_EQ(bodynmat(a), 1);
 }
 
+// 2,000 triangles whose corners all lie on one point: a 20 KB object that
+// loads as a body of that many faces, every vertex on the point.
+TEST_F(BodyTest, TwoThousandTrianglesOnOnePointLoad) {
+    lwotest::object o;
+    o.point(0.5f, 0.5f, 0.5f);
+    o.surface("dot");
+    for (int i = 0; i < 2000; i++) o.tri(0, 0, 0);
+    testsupport::tempdir dir;
+    dir.write("dot.lwo", o.bytes());
+    auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    int id = loadbody("dot.lwo");
+    std::filesystem::current_path(old);
+    ASSERT_GE(id, 0);
+    const body& b = bodies[id];
+    EXPECT_EQ(b.nface, 2000);
+    ASSERT_GE(b.nvert, 1);
+    for (int v = 0; v < b.nvert; v++) {
+        EXPECT_FLOAT_EQ(b.verts[0][v].x, 0.5f);
+        EXPECT_FLOAT_EQ(b.verts[0][v].z, 0.5f);
+    }
+    for (int f = 0; f < b.nface; f++)
+        for (uint32_t v : b.faces[f].v) EXPECT_LT(int(v), b.nvert);
+}
+
 TEST_F(BodyTest, Accessors) {
     static uint16_t pixels[8 * 4];
     beginbody(0, 0, 3, 2, pixels, "tex", 0);

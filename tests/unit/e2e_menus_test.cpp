@@ -32,20 +32,8 @@ struct journey : testing::Test {
         g.start();
     }
     // Runs until the screen of state s is interactive.
-    void waitfor(int s, int limit = 400) {
-        ASSERT_TRUE(g.rununtil(s, limit)) << "state " << s << " not entered";
-        g.run(limit, [](int) { return screenphase != phase_interactive; });
-        ASSERT_EQ(screenphase, phase_interactive) << "state " << s;
-        g.run(2);
-    }
-    // Clicks the object of the current screen; false when it is not shown.
-    bool clickon(const char* object) {
-        int x = 0, y = 0;
-        if (!e2e::screenpos(object, &x, &y)) return false;
-        g.click(g.frame() + 2, x, y);
-        g.run(5);
-        return true;
-    }
+    void waitfor(int s, int limit = 400) { ASSERT_TRUE(g.rununtilinteractive(s, limit)) << "state " << s; }
+    bool clickon(const char* object) { return g.clickon(object); }
     void skipintro() {
         g.click(g.frame() + 1, 2, 2);
         g.run(2);

@@ -51,6 +51,16 @@ void screenexit() {
     screen_freescene();
 }
 
+// The free camera as the camera-less screen's init left it.
+struct freecamera {
+    float tx, ty, tz, p, h, b;
+    int detached;
+} loaded;
+void screenloaded() {
+    screen_load("t3", "t3.lws", 0);
+    loaded = {camtx, camty, camtz, cmangp, cmangy, cmangr, camdetached};
+}
+
 // Slides in from below during the intro, out above during the outro.
 std::vector<lwskey> slide(float x, int introend, int last) {
     return {lwskey{0, x, -100, 0, 8}, lwskey{introend, x, 0, 0, 8}, lwskey{last, x, 100, 0, 8}};
@@ -80,6 +90,11 @@ struct screensenv : testing::Environment {
         statetable[0] = statedef{[] { screeninit(0); }, screenrun, screenexit};
         statetable[1] = statedef{[] { screeninit(1); }, screenrun, screenexit};
         statetable[2] = statedef{[] { screeninit(2); }, screenrun, screenexit};
+        // A screen whose scene has no camera.
+        g->write("data/t3/butbka.lwo", e2e::cubeobject());
+        std::string nocamera = e2e::lwstext(50, {lwsobject{"butbka.lwo", slide(50, 40, 50)}});
+        g->write("data/t3/t3.lws", nocamera.substr(0, nocamera.find("ShowCamera")));
+        statetable[4] = statedef{[] { screenloaded(); }, screenrun, screenexit};
         g->start();
     }
     void TearDown() override {
@@ -288,6 +303,20 @@ TEST_F(screens, ahandlerthatrequestsastateovertakestheoutro) {
     g->run(40, [](int) { return curstate == 0; });
     EXPECT_EQ(curstate, 2);
     EXPECT_EQ(screenphase, phase_intro);
+}
+
+// Every screen starts the free camera at the origin, also one whose scene
+// has no camera (which then uses the free camera alone).
+TEST_F(screens, ascenewithoutacamerastartsthefreecameraattheorigin) {
+    enter(0);
+    camtx = 10, camty = 20, camtz = -30;
+    cmangp = 5, cmangy = 45, cmangr = 2;
+    setstate(4);
+    ASSERT_TRUE(g->rununtil(4, 5));
+    EXPECT_EQ(loaded.detached, 1);
+    for (float v : {loaded.tx, loaded.ty, loaded.tz, loaded.p, loaded.h, loaded.b}) EXPECT_EQ(v, 0.0f);
+    setstate(0);
+    ASSERT_TRUE(g->rununtil(0, 5));
 }
 
 TEST_F(screens, leavingfreesthescene) {

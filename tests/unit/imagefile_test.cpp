@@ -69,6 +69,54 @@ TEST_F(imagefile, tga_origins_and_depths) {
     }
 }
 
+// The image ID field and a colour map come before the pixels and are skipped.
+TEST_F(imagefile, tga_id_field_and_colour_map_are_skipped) {
+    struct layout {
+        const char* what;
+        int idlength, maptype, maplength, mapbits;
+    } layouts[] = {
+        {"ID field", 12, 0, 0, 0},
+        {"ID field of 255 bytes", 255, 0, 0, 0},
+        {"colour map of 24-bit entries", 0, 1, 4, 24},
+        {"ID and a colour map of 15-bit entries", 5, 1, 3, 15},
+        {"colour map length without a map", 0, 0, 9, 24},
+    };
+    bytes plain = tgafile(3, 2, 24, 0x20);
+    for (const layout& l : layouts) {
+        SCOPED_TRACE(l.what);
+        bytes b = plain;
+        b[0] = uint8_t(l.idlength);
+        b[1] = uint8_t(l.maptype);
+        b[5] = uint8_t(l.maplength);
+        b[7] = uint8_t(l.mapbits);
+        size_t skip = size_t(l.idlength) + (l.maptype ? size_t(l.maplength) * size_t((l.mapbits + 7) / 8) : 0);
+        b.insert(b.begin() + 18, skip, 0xEE);
+        write("id.tga", b);
+        int w = 0, h = 0;
+        write("plain.tga", plain);
+        EXPECT_EQ(read("id.tga", &w, &h), read("plain.tga"));
+        EXPECT_EQ(w, 3);
+        EXPECT_EQ(h, 2);
+        // The same file one byte short of its last pixel.
+        b.pop_back();
+        write("id.tga", b);
+        EXPECT_TRUE(read("id.tga").empty());
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Only uncompressed true colour is read; the others are refused as another
+// depth is.
+TEST_F(imagefile, tga_image_types_other_than_true_colour_are_refused) {
+    for (int type : {0, 1, 3, 9, 10, 11, 32, 33}) {
+        bytes b = tgafile(2, 2, 24, 0);
+        b[2] = uint8_t(type);
+        write("type.tga", b);
+        EXPECT_TRUE(read("type.tga").empty()) << "type " << type;
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(imagefile, tga_that_is_not_read) {
     write("d16.tga", tgafile(2, 2, 16, 0));
     EXPECT_TRUE(read("d16.tga").empty());
@@ -126,16 +174,31 @@ TEST_F(imagefile, damaged_zed_pictures) {
     bytes damaged = block;
     damaged[16 + 4] = 0xFF;  // the first item becomes a reference beyond the output
     damaged[16] |= 0x80;
+    // 26,754 x 26,754 pixels claimed by 136 KB of codes that fail at once.
+    bytes hostile;
+    uint32_t items = 65528;
+    putle(hostile, 1);
+    putle(hostile, items * 2);
+    putle(hostile, 26754u * 26754u * 3);
+    putle(hostile, items);
+    hostile.resize(hostile.size() + items / 8 + items * 2, 0xFF);
+    // A sound block of a picture wider than the game draws.
+    bytes wide(2001 * 3, 5);
     const std::pair<const char*, bytes> cases[] = {
         {"wrong size", zedfile(2, 1, block)},
         {"zero size", zedfile(0, 0, zed_pack(nullptr, 0))},
         {"cut header", bytes{2, 0, 0}},
         {"damaged block", zedfile(2, 2, damaged)},
         {"overflowing size", zedfile(0x80000000u, 2, block)},
+        {"gigabytes from a small file", zedfile(26754, 26754, hostile)},
+        {"wider than the game draws", zedfile(2001, 1, zed_pack(wide.data(), int(wide.size())))},
     };
     for (auto& c : cases) {
         write("bad.zed", c.second);
         EXPECT_EQ(fatal([&] { read("bad.tga"); }), "err: hey what's goin on here!, 'bad.zed'") << c.first;
+        long kb = testsupport::childmemorykb([&] { read("bad.tga"); });
+        EXPECT_GE(kb, 0) << c.first;
+        EXPECT_LT(kb, 16 * 1024) << c.first;
     }
     write("good.zed", zedfile(2, 2, block));
     int w = 0, h = 0;
@@ -289,6 +352,45 @@ TEST_F(picturefolder, sprite_sets) {
         write("bad.tsp", b);
         EXPECT_EQ(fatal([&] { readtsp(&s, "bad.tsp"); }), "err: bad sprite file 'bad.tsp'") << r.what;
     }
+}
+
+// Sprite sets whose offsets name one record many times, claiming far more
+// pixels than the file holds: refused before anything is allocated.
+TEST_F(picturefolder, sprite_sets_that_claim_more_than_they_hold) {
+    // 23,000 offsets all naming a 168 x 168 record inside the offset table.
+    bytes intable;
+    putle(intable, 23000);
+    for (int i = 0; i < 23000; i++) putle(intable, 168);
+    // 11,000 offsets all naming one 128 x 120 record after the table.
+    bytes shared;
+    putle(shared, 11000);
+    for (int i = 0; i < 11000; i++) putle(shared, 4 + 11000 * 4);
+    putle(shared, 128);
+    putle(shared, 120);
+    shared.resize(shared.size() + 128 * 120 * 3, 0x40);
+    for (const bytes* b : {&intable, &shared}) {
+        SCOPED_TRACE(b->size());
+        write("many.tsp", *b);
+        tspsprite* s = nullptr;
+        EXPECT_EQ(fatal([&] { readtsp(&s, "many.tsp"); }), "err: bad sprite file 'many.tsp'");
+        long kb = testsupport::childmemorykb([&] { readtsp(&s, "many.tsp"); });
+        EXPECT_GE(kb, 0);
+        EXPECT_LT(kb, 16 * 1024);
+    }
+    // One record named twice is fine while the pixels fit in the file.
+    bytes twice = tspfile({{1, 2}});
+    twice[0] = 2;
+    uint32_t at = 12;
+    bytes body(twice.begin() + 8, twice.end());
+    twice.resize(4);
+    putle(twice, at);
+    putle(twice, at);
+    twice.insert(twice.end(), body.begin(), body.end());
+    write("twice.tsp", twice);
+    tspsprite* s = nullptr;
+    ASSERT_EQ(readtsp(&s, "twice.tsp"), 2);
+    EXPECT_EQ(s[1].height, 2);
+    freetsp(s, 2);
 }
 
 TEST_F(picturefolder, sprites_to_16_bits_by_texture_format) {

@@ -199,11 +199,112 @@ TEST_F(inputtest, movementburstskeepbuttonevents) {
     plat::feed_mousebutton(0, false);
     for (int i = 0; i < 200; i++) plat::feed_mousemotion(1, 0);
     PollWinput();
+    PollWinput();  // the release of a quick click comes in the next poll
     EXPECT_EQ(buttonlog, (std::vector<std::pair<int, int>>{{code_mouse0, 1}, {code_mouse0, 0}}));
     int x = 0, y = 0;
     getmousedelta(&x, &y);
     EXPECT_EQ(x, 400);
     EXPECT_EQ(y, -200);
+}
+
+// A press and its release taken by one poll: down in that poll, up in the next.
+TEST_F(inputtest, aquickpressandreleasecountinthisandthenextpoll) {
+    startjoystick();
+    enablejoystick(1);
+    struct source {
+        const char* name;
+        int code;
+        void (*press)(bool down);
+    } sources[] = {
+        {"left button", code_mouse0, [](bool d) { plat::feed_mousebutton(0, d); }},
+        {"right button", code_mouse1, [](bool d) { plat::feed_mousebutton(1, d); }},
+        {"key", key_space, [](bool d) { plat::feed_key(key_space, d); }},
+        {"joystick button", code_joybutton0 + 2, [](bool d) { plat::feed_joybutton(2, d); }},
+    };
+    for (const source& s : sources) {
+        s.press(true);
+        s.press(false);
+        frame(20);
+        EXPECT_EQ(inputheld[s.code], 1) << s.name;
+        EXPECT_EQ(inputchanged[s.code], 1) << s.name;
+        inputchanged[s.code] = 0;
+        frame(20);
+        EXPECT_EQ(inputheld[s.code], 0) << s.name;
+        EXPECT_EQ(inputchanged[s.code], 1) << s.name;
+        inputchanged[s.code] = 0;
+        frame(20);
+        EXPECT_EQ(inputchanged[s.code], 0) << s.name;
+    }
+}
+
+TEST_F(inputtest, twoquickclicksinonepollareseentwice) {
+    plat::feed_mousebutton(0, true);
+    plat::feed_mousebutton(0, false);
+    plat::feed_mousebutton(0, true);
+    plat::feed_mousebutton(0, false);
+    plat::feed_mousebutton(1, true);  // another code is not held back
+    std::vector<int> seen;
+    for (int i = 0; i < 5; i++) {
+        frame(20);
+        seen.push_back(inputheld[code_mouse0]);
+        EXPECT_EQ(inputheld[code_mouse1], 1);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 0, 1, 0, 0}));
+}
+
+TEST_F(inputtest, aquicktapisqueuedonceandstartsnorepeat) {
+    setkeyrepeat(1);
+    setkeyrepeatrate(350, 50);
+    plat::feed_key(key_a, true);
+    plat::feed_key(key_a, false);
+    PollWinput();
+    EXPECT_EQ(drain(), std::vector<int>{key_a});
+    for (int t = 0; t < 600; t += 20) frame(20);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(inputheld[key_a], 0);
+    // Taps that end held again: queued as they came, seen down, up, down,
+    // and the held key repeats.
+    plat::feed_key(key_b, true);
+    plat::feed_key(key_b, false);
+    plat::feed_key(key_b, true);
+    std::vector<int> seen;
+    for (int t = 0; t < 60; t += 20) {
+        frame(20);
+        seen.push_back(inputheld[key_b]);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(drain(), (std::vector<int>{key_b, key_b}));
+    for (int t = 0; t < 320; t += 20) frame(20);
+    EXPECT_EQ(drain(), std::vector<int>{key_b});
+}
+
+TEST_F(inputtest, keystypedwithinoneframekeeptheirorder) {
+    setkeyrepeat(1);
+    for (int code : {key_a, key_a, key_b, key_a}) {
+        plat::feed_key(code, true);
+        plat::feed_key(code, false);
+    }
+    std::vector<int> a, b;
+    for (int i = 0; i < 7; i++) {
+        frame(20);
+        a.push_back(inputheld[key_a]);
+        b.push_back(inputheld[key_b]);
+    }
+    EXPECT_EQ(drain(), (std::vector<int>{key_a, key_a, key_b, key_a}));
+    // Each press of a key is seen down for a frame.
+    EXPECT_EQ(a, (std::vector<int>{1, 0, 1, 0, 1, 0, 0}));
+    EXPECT_EQ(b, (std::vector<int>{1, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(inputtest, reacquiredropsaheldbackrelease) {
+    plat::feed_key(key_a, true);
+    plat::feed_key(key_a, false);
+    PollWinput();
+    ASSERT_EQ(inputheld[key_a], 1);
+    ASSERT_EQ(ReacquireWinput(), 1);
+    PollWinput();
+    EXPECT_EQ(inputheld[key_a], 0);
+    EXPECT_EQ(inputchanged[key_a], 0);
 }
 
 TEST_F(inputtest, lostinputisreacquiredandfailedreadsfail) {

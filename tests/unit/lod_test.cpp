@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/dirstack.h"
+#include "engine/screen.h"
 #include "engine/window.h"
 #include "game/configvars.h"
 #include "scene/lwooverride.h"
@@ -110,8 +111,22 @@ TEST_F(LodTest, ObjectFolderOverrides) {
     lwooverride_pop();
     EXPECT_EQ(dirstack_depth(), 0);
 
+}
+
+// An object name without its folder at the end of the file is left out with
+// a line in log.txt; the pairs before it still apply.
+TEST_F(LodTest, AnUnpairedObjectNameIsIgnored) {
+    screenreset();  // log.txt anew in the data folder
     config("lwo_overrides.txt", "skater2.lwo routine\nskirt.lwo\n");
-    EXPECT_EQ(fataltext([] { readlwooverrides(); }), "err|lwo_overrides script not right");
+    readlwooverrides();
+    lwooverride_push("skater2.lwo");
+    EXPECT_STREQ(dirstack_current(), "routine");
+    lwooverride_pop();
+    lwooverride_push("skirt.lwo");
+    EXPECT_EQ(dirstack_depth(), 0);
+    lwooverride_pop();
+    screenreset();
+    EXPECT_EQ(testsupport::readfile(dir.path / "data/log.txt"), "lwo_overrides.txt: 'skirt.lwo' has no folder and is ignored\n");
 }
 
 }  // namespace

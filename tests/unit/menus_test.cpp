@@ -12,6 +12,7 @@
 #include "game/configvars.h"
 #include "game/screen.h"
 #include "game/states.h"
+#include "scene/sequence.h"
 #include "scene/tree.h"
 #include "tests/e2e/runner.h"
 #include "tests/e2e/testscene.h"
@@ -104,6 +105,21 @@ struct options : testing::Test {
     }
     bool visible(const char* object) { return findtreebody(object)->visible != 0; }
 };
+
+// The movie starts in the frame in which the intro's playback ends.
+TEST_F(options, themoviestartsintheframeinwhichtheintroends) {
+    setstate(15);
+    ASSERT_TRUE(g->rununtil(15, 5));
+    int ended = -1, started = -1;
+    g->run(400, [&](int f) {
+        if (ended < 0 && !seq_isplaying(screenscene)) ended = f;
+        if (started < 0 && menumovie.running) started = f;
+        return ended < 0 || started < 0;
+    });
+    ASSERT_GE(ended, 0);
+    EXPECT_EQ(started, ended);
+    EXPECT_EQ(screenphase, phase_intro);
+}
 
 TEST_F(options, theoptionsfilereadsnamesdetailandformat) {
     struct {

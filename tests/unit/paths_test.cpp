@@ -104,3 +104,21 @@ TEST_F(paths, replacefilekeepsthetargetuntilcommit) {
     for (auto& e : std::filesystem::directory_iterator(dir.path)) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
 }
+
+TEST_F(paths, hostpathsturnbackintodrivepaths) {
+    plat::setdrive('C', dir.str() + "/c");
+    plat::setdrive('D', dir.str() + "/c/deep/");
+    struct {
+        std::string host, windows;
+    } cases[] = {
+        {dir.str() + "/c", "C:\\"},
+        {dir.str() + "/c/games/dorn", "C:\\games\\dorn"},
+        {dir.str() + "/c/games/dorn/", "C:\\games\\dorn"},
+        {dir.str() + "/c/deep/x", "D:\\x"},  // the drive of the longest folder
+        {dir.str() + "/cx/y", ""},           // a name that merely begins alike
+        {"/usr/share", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::windowspath(c.host), c.windows) << c.host;
+    plat::setdrive('R', "/");
+    EXPECT_EQ(plat::windowspath("/usr/share"), "R:\\usr\\share");
+}

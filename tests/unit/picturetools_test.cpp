@@ -16,6 +16,7 @@
 #include "scene/pixconv.h"
 #include "scene/texmovie.h"
 #include "scene/zed.h"
+#include "tests/support/commands.h"
 #include "tests/unit/picturefiles.h"
 
 namespace {
@@ -23,40 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 using bytes = std::vector<uint8_t>;
 
-// The tool's path, "" when it is not installed.
-std::string tool(const std::string& name) {
-    for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) {
-        fs::path p = fs::path(dir) / name;
-        if (fs::exists(p)) return p.string();
-    }
-    return "";
-}
-
-std::string quote(const std::string& s) { return "'" + s + "'"; }
-
-// Runs a command; its standard output, and its exit status through status.
-bytes run(const std::string& command, int* status = nullptr) {
-    bytes out;
-    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p) return out;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.insert(out.end(), buf, buf + n);
-    int s = pclose(p);
-    if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
-}
-
-// The pixels of a binary PPM (P6, maxval 255) as R, G, B.
-bool parseppm(const bytes& ppm, int* w, int* h, bytes& rgb) {
-    std::string head(ppm.begin(), ppm.begin() + long(std::min<size_t>(ppm.size(), 64)));
-    int maxval = 0, used = 0;
-    if (std::sscanf(head.c_str(), "P6 %d %d %d%n", w, h, &maxval, &used) != 3 || maxval != 255) return false;
-    size_t at = size_t(used) + 1, n = size_t(*w) * size_t(*h) * 3;
-    if (ppm.size() < at + n) return false;
-    rgb.assign(ppm.begin() + long(at), ppm.begin() + long(at + n));
-    return true;
-}
+using testsupport::parseppm;
+using testsupport::quote;
+using testsupport::run;
+using testsupport::tool;
 
 // ImageMagick's decode of a picture file as R, G, B.
 bool magick(const std::string& file, int* w, int* h, bytes& rgb) {
@@ -118,6 +89,45 @@ TEST_F(picturetools, tga_against_imagemagick_and_netpbm) {
         if (!convert.empty()) compare(f, "ImageMagick", convert + " " + quote(f) + " -auto-orient -depth 8 ppm:-");
         if (!tgatoppm.empty()) compare(f, "netpbm", tgatoppm + " " + quote(f));
     }
+}
+
+// Pictures with an image ID field, made here by ImageMagick (which writes the
+// picture's comment there) and by hand with a colour map as well.
+TEST_F(picturetools, tga_with_an_id_field_against_imagemagick_and_netpbm) {
+    std::string convert = tool("convert"), tgatoppm = tool("tgatoppm");
+    if (convert.empty()) GTEST_SKIP() << "ImageMagick is not installed";
+    struct made {
+        const char* name;
+        const char* options;
+    } files[] = {
+        {"bottom24.tga", "-type TrueColor"},
+        {"top24.tga", "-type TrueColor -orient TopLeft"},
+        {"bottom32.tga", "-alpha set -channel A -evaluate set 50% +channel -type TrueColorAlpha"},
+    };
+    for (const made& m : files) {
+        std::string f = dir.str() + "/" + m.name;
+        int status = -1;
+        run(convert + " -size 7x5 gradient:orange-navy -set comment 'made for the test' " + m.options +
+                " -compress none " + quote(f), &status);
+        ASSERT_EQ(status, 0) << m.name;
+        ASSERT_EQ(testsupport::readfile(f)[0], char(17)) << m.name << ": no ID field written";
+        compare(f, "ImageMagick", convert + " " + quote(f) + " -auto-orient +set comment -depth 8 ppm:-");
+        if (!tgatoppm.empty()) compare(f, "netpbm", tgatoppm + " " + quote(f));
+    }
+    // An ID and a colour map before true-colour pixels: netpbm skips both
+    // (ImageMagick reads such a map as pixels).
+    bytes b = {4, 1, 2, 0, 0, 2, 0, 24, 0, 0, 0, 0, 3, 0, 2, 0, 24, 0x20, 'I', 'D', 'I', 'D', 9, 9, 9, 9, 9, 9};
+    for (int i = 0; i < 18; i++) b.push_back(uint8_t(i * 13));
+    std::string f = dir.str() + "/mapped.tga";
+    dir.write("mapped.tga", std::string(b.begin(), b.end()));
+    if (!tgatoppm.empty()) compare(f, "netpbm", tgatoppm + " " + quote(f));
+    // Run-length pictures, which both tools read, are refused.
+    std::string rle = dir.str() + "/rle.tga";
+    run(convert + " -size 7x5 gradient:orange-navy -compress RLE " + quote(rle));
+    ASSERT_EQ(testsupport::readfile(rle)[2], char(10));
+    int status = 0;
+    run(quote(inspectpath()) + " picture " + quote(rle) + " " + quote(dir.str() + "/x.png"), &status);
+    EXPECT_NE(status, 0);
 }
 
 TEST_F(picturetools, pcx_against_netpbm_and_imagemagick) {

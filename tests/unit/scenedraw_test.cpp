@@ -14,6 +14,7 @@
 #include "game/configvars.h"
 #include "game/states.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "platform/window.h"
 #include "tests/support/testsupport.h"
 #include "tests/unit/drawtestscene.h"
@@ -232,18 +233,6 @@ TEST_F(scenetest, thecameramatrices)
     expectmat(viewmat, matidentity);
 }
 
-TEST_F(scenetest, azerodepthscaleisrefused)
-{
-    zbscale[1] = 0;
-    try {
-        setcamera();
-        ADD_FAILURE() << "no fatal box";
-    } catch (const fatal_error& e) {
-        EXPECT_EQ(e.title, "Error");
-        EXPECT_EQ(e.text, "zbscale[1] is 0: the screen has no depth scale");
-    }
-}
-
 TEST_F(scenetest, scenecamerasandthefreecamera)
 {
     testnode cams[3];
@@ -390,6 +379,47 @@ TEST_F(drawscenetest, classfiltersandinvisiblenodes)
     drawscene();
     EXPECT_EQ(hidden.t.clipresult, 99);
     EXPECT_EQ(child.t.clipresult, 1);
+}
+
+// A state whose depth scale is 0 draws no 3D (the frame's 2D still draws)
+// and says so once in log.txt each time the scale becomes 0; no box.
+TEST_F(drawscenetest, azerodepthscaledrawsnothreedandsaysitonce)
+{
+    testsupport::tempdir dir;
+    std::string home = plat::currentdir();
+    ASSERT_TRUE(plat::changedir(dir.str().c_str()));
+    auto closelog = [&] {
+        swzbuffer = nullptr;  // the frame's own, not the screen's
+        screenreset();
+        xres = 64;
+        yres = 48;
+        drawbuffer = frame.frame();
+        swzbuffer = frame.zbuf();
+        src16pitch = 64;
+    };
+    closelog();
+    testnode n;
+    n.fit(slot, bodies[slot]);
+    root.add(n);
+    auto drawframe = [&] {
+        frame.clear();
+        setworld();
+        drawscene();
+        return frame.drawn();
+    };
+    zbscale[1] = 0;
+    EXPECT_EQ(drawframe(), 0);
+    EXPECT_EQ(drawframe(), 0);
+    EXPECT_EQ(n.t.clipresult, 99);  // never handed to body drawing
+    zbscale[1] = 0.01f;
+    EXPECT_GT(drawframe(), 100);
+    zbscale[1] = 0;
+    EXPECT_EQ(drawframe(), 0);
+    EXPECT_TRUE(boxes.shown.empty());
+    closelog();
+    const std::string line = "zbscale[1] is 0: the screen has no depth scale, no 3D is drawn\n";
+    EXPECT_EQ(testsupport::readfile(dir.path / "log.txt"), line + line);
+    plat::changedir(home.c_str());
 }
 
 TEST_F(drawscenetest, passesandcameraspace)

@@ -183,6 +183,36 @@ TEST_F(TreeTest, KillingTwiceFreesOnceAndLeavesNoReference) {
     EXPECT_EQ(sceneroot, nullptr);
 }
 
+// A scene camera in use (or a copy of one) that is killed is no longer the
+// camera: the same frame's camera matrices use the free camera.
+TEST_F(TreeTest, AKilledCameraInUseIsForgotten) {
+    for (bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "a copy" : "the scene's camera");
+        tree* cam = named(0, "cam");
+        cam->treeflags = TF_CAMERA | TF_LWS;
+        cam->zoom = 7;
+        addlwscam(cam);
+        linkchildtoparent(cam, sceneroot);
+        tree* used = cam;
+        if (copy) {
+            used = duptree(cam);
+            linkchildtoparent(used, sceneroot);
+        }
+        camnode = used;
+        camdetached = 0;
+        camzoom = 3;
+        killtree(used);
+        reapkilled();
+        EXPECT_EQ(camnode, nullptr);
+        zbscale[0] = 0.01f;
+        setworld();
+        EXPECT_EQ(camzoom, 3.0f);
+        if (copy) killtree(cam), reapkilled();
+        EXPECT_EQ(nlwscams, 0);
+    }
+    camdetached = 1;
+}
+
 TEST_F(TreeTest, FreeingHandsBackTheNodesOwnRecords) {
     tree* l[3];
     tree* cams[2];

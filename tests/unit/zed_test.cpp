@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
+
+#include "tests/support/testsupport.h"
 
 namespace {
 
@@ -153,6 +156,37 @@ TEST(zed, damaged_blocks_are_refused) {
     std::vector<uint8_t> out;
     EXPECT_FALSE(zed_unpack(b.data(), b.size(), out));
     EXPECT_EQ(zed_size(b.data(), 15), -1);
+}
+
+TEST(zed, the_size_the_items_make_is_known_before_unpacking) {
+    std::vector<uint8_t> run(100, 'x');
+    struct sample {
+        std::vector<uint8_t> block;
+        int64_t made;
+    } samples[] = {
+        {zed_pack(bytesof("abcabcabc").data(), 9), 9},
+        {zed_pack(run.data(), 100), 100},
+        {zed_pack(nullptr, 0), 0},
+    };
+    for (const sample& s : samples) EXPECT_EQ(zed_producedsize(s.block.data(), s.block.size()), s.made);
+    std::vector<uint8_t> b = zed_pack(bytesof("abcabcabc").data(), 9);
+    b[24] = 0x04;  // a reference 4 back after 3 bytes
+    EXPECT_EQ(zed_producedsize(b.data(), b.size()), -1);
+    b = zed_pack(bytesof("abcabcabc").data(), 9);
+    EXPECT_EQ(zed_producedsize(b.data(), 22), -1);  // the reference cut off
+    EXPECT_EQ(zed_producedsize(b.data(), 15), -1);
+    // Gigabytes announced by a short block whose first code fails: refused
+    // without allocating.
+    std::vector<uint8_t> hostile(16 + 8191 + 131056, 0xFF);
+    const uint32_t header[] = {1, 131056, 0x7FFE0000u, 65528};
+    for (int i = 0; i < 16; i++) hostile[size_t(i)] = uint8_t(header[i / 4] >> (8 * (i % 4)));
+    EXPECT_EQ(zed_producedsize(hostile.data(), hostile.size()), -1);
+    long kb = testsupport::childmemorykb([&] {
+        std::vector<uint8_t> out;
+        if (zed_unpack(hostile.data(), hostile.size(), out)) std::abort();
+    });
+    EXPECT_GE(kb, 0);
+    EXPECT_LT(kb, 16 * 1024);
 }
 
 TEST(zed, helpers) {
