@@ -134,16 +134,14 @@ namespace {
 
 constexpr int defaulttempo = 500000;  // microseconds a quarter note: 120 beats a minute
 
-// The file ticks reached after us microseconds from tick 0, and the
-// microseconds of the whole of one pass (when us runs past it, ticks is
-// the length).
-int64_t ticksat(const midiinfo& info, int64_t us, int64_t* passus) {
-    int64_t tick = 0, elapsed = 0;
+// The music time reached us microseconds after the start of one pass (its
+// end when us runs past it), and the microseconds of the whole pass.
+int64_t musicat(const midiinfo& info, int64_t us, int64_t* passus) {
+    int64_t tick = 0, elapsed = 0, found = -1;
     int tempo = defaulttempo;
-    int64_t found = -1;
     auto span = [&](int64_t to) {
         int64_t d = (to - tick) * tempo / info.division;
-        if (found < 0 && elapsed + d > us) found = tick + (us - elapsed) * info.division / tempo;
+        if (found < 0 && elapsed + d > us) found = tick * musicppq / info.division + (us - elapsed) * musicppq / tempo;
         elapsed += d;
         tick = to;
     };
@@ -154,7 +152,7 @@ int64_t ticksat(const midiinfo& info, int64_t us, int64_t* passus) {
     }
     span(info.length);
     *passus = elapsed;
-    return found < 0 ? info.length : found;
+    return found < 0 ? int64_t(info.length) * musicppq / info.division : found;
 }
 
 }  // namespace
@@ -162,13 +160,13 @@ int64_t ticksat(const midiinfo& info, int64_t us, int64_t* passus) {
 int millitomusictime(const midiinfo& info, int64_t ms) {
     if (info.division <= 0 || info.length <= 0 || ms <= 0) return 0;
     int64_t us = ms * 1000, pass = 0;
-    ticksat(info, 0, &pass);
-    if (pass <= 0) return 0;
+    musicat(info, 0, &pass);
+    int64_t length = int64_t(info.length) * musicppq / info.division;
+    if (pass <= 0 || length <= 0) return 0;
     int64_t passes = us / pass;
-    int64_t within = ticksat(info, us - passes * pass, &pass);
-    int64_t cap = int64_t(INT_MAX) * info.division / musicppq;  // the last music time
-    if (passes >= cap / info.length) return tomusictime(cap, info.division);
-    return tomusictime(std::min(cap, passes * info.length + within), info.division);
+    int64_t within = musicat(info, us - passes * pass, &pass);
+    if (passes > (INT_MAX - within) / length) return INT_MAX;
+    return static_cast<int>(passes * length + within);
 }
 
 std::string soundfontpath() {

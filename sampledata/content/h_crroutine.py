@@ -112,8 +112,7 @@ needletransx2end {len:.6f}
 
 # The categories: button, face label, colours of the slot pictures.
 CATEGORY_STYLES = ["ice", "mint", "gold", "pink", "lilac", "violet", "ice", "gold", "pink"]
-CATEGORY_LABELS = ["Opening", "Connect", "Edge\nJumps", "Toe\nJumps", "Split\nJumps", "Spins", "Spirals",
-                   "Combos", "Endings"]
+CATEGORY_LABELS = ["Opening", "Steps", "Edges", "Toe Picks", "Splits", "Spins", "Spirals", "Combos", "Endings"]
 
 NAMES = {
     "opening": "Opening", "glide": "Glide", "edge_l": "Edge Left", "edge_r": "Edge Right",
@@ -462,7 +461,7 @@ class control:
 def controls():
     out = []
     for i, (cat, text) in enumerate(zip(f_moves.CATEGORIES, CATEGORY_LABELS)):
-        out.append(control(button(cat, text, CATEGORY_STYLES[i], None, (40 + 70 * i, 126), (68, 40), "drop", 6 + i,
+        out.append(control(button(cat, text, CATEGORY_STYLES[i], None, (40 + 70 * i, 126), (68, 34), "drop", 6 + i,
                                   "rise", i // 3)))
     left = [("but_add.lwo", "Add Move", "gold", "star"), ("butdelete.lwo", "Delete", "ice", "back"),
             ("butgo.lwo", "Play", "mint", "skate"), ("butstartover.lwo", "Erase All", "pink", "door"),
