@@ -185,7 +185,8 @@ void loadglyphs() {
     parts.nglyphs = readtsp(&parts.glyphs, "ten24.tsp");
     dirstack_pop();
     if (parts.nglyphs <= 0) errorbox("hey", "can't find ten24.tsp");
-    tsp_to16(parts.glyphs, parts.nglyphs, parts.title ? parts.title->mhflags & (texfmt4444 | texfmt1555 | texfmt565) : 0);
+    uint32_t format = parts.title ? parts.title->mhflags & (texfmt4444 | texfmt1555 | texfmt565) : 0;
+    tsp_to16(parts.glyphs, parts.nglyphs, format);
 }
 
 void freeglyphs() {
@@ -209,6 +210,16 @@ bool tunename(const std::string& path, std::string& name) {
         return false;
     }
     return true;
+}
+
+using dimfn = uint16_t (*)(uint16_t);
+
+// Halves a texel in the texture format of the flags.
+dimfn dimmer(uint32_t flags) {
+    if (flags & texfmt4444) return dimpix4444;
+    if (flags & texfmt1555) return dimpix1555;
+    if (flags & texfmt565) return dimpix565;
+    return dimpix555;
 }
 
 // Whether the file is a MIDI file the music device plays.
@@ -338,8 +349,7 @@ void dimslot(int slot) {
     uint16_t* px = matinfo(s.picture, &w, &h, nullptr);
     size_t n = std::min(s.saved.size(), size_t(w) * size_t(h));
     if (!px) return;
-    uint32_t f = s.picture->mhflags;
-    uint16_t (*dim)(uint16_t) = f & texfmt4444 ? dimpix4444 : f & texfmt1555 ? dimpix1555 : f & texfmt565 ? dimpix565 : dimpix555;
+    dimfn dim = dimmer(s.picture->mhflags);
     for (size_t i = 0; i < n; i++) px[i] = s.available ? s.saved[i] : dim(s.saved[i]);
     updatetex(s.picture);
 }

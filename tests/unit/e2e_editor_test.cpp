@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "game/states.h"
 #include "platform/audio.h"
 #include "platform/filedialog.h"
+#include "scene/imagefile.h"
 #include "scene/tree.h"
 #include "tests/e2e/runner.h"
 #include "tests/unit/midifiles.h"
@@ -63,6 +65,8 @@ struct editor : testing::Test {
 
     void SetUp() override {
         g.copyalldata();
+        // A game played on the data tree leaves its last program behind.
+        std::filesystem::remove(g.dir.path / "data" / "routine" / "default.seq");
         plat::set_filedialog(&dialog);
         g.audio.keep = true;
         g.start();
@@ -88,6 +92,14 @@ struct editor : testing::Test {
     }
     void shot(const char* name) { EXPECT_TRUE(g.savepng((shots() / name).string())) << name; }
     float lengthbar() const { return findtreebody("timer green length.lwo")->scalestep.x; }
+    // The jukebox's title texture.
+    std::vector<uint16_t> title(uint32_t* flags = nullptr) const {
+        mat* m = findmat(findtreebody("musicnme.lwo"), "musicnme");
+        int w = 0, h = 0;
+        uint16_t* px = matinfo(m, &w, &h, nullptr);
+        if (flags) *flags = m->mhflags;
+        return std::vector<uint16_t>(px, px + w * h);
+    }
     // The mix up to now.
     size_t mixed() {
         uint32_t bits = 0;
@@ -161,6 +173,29 @@ TEST_F(editor, composesavesloadsplaysandtriesaprogram) {
     g.run(20);
     shot("editor-program.png");
 
+    // Dragging along the timeline puts her where the mouse is in the program.
+    int tx = 0, ty = 0;  // the timeline's row
+    ASSERT_TRUE(e2e::screenpos("timer.lwo", &tx, &ty));
+    int to = lengths.back() / 2;
+    int mid = leftneedle + (rightneedle - leftneedle) * to / 7200;
+    int end = leftneedle + (rightneedle - leftneedle) * to / 3600;
+    int f0 = g.frame() + 2;
+    g.mouseto(f0 - 1, leftneedle + 2, ty);
+    g.press(f0);
+    g.mouseto(f0 + 3, mid, ty);
+    g.mouseto(f0 + 6, end, ty);
+    g.release(f0 + 9);
+    std::map<int, int> at;  // frame -> rout_curframe
+    g.run(12, [&](int f) {
+        at[f - f0] = rout_curframe;
+        return true;
+    });
+    EXPECT_NEAR(at[1], timerframe(leftneedle + 2), 3);
+    EXPECT_NEAR(at[4], timerframe(mid), 3);
+    EXPECT_NEAR(at[8], timerframe(end), 3);
+    EXPECT_NEAR(findtreebody("timer red position.lwo")->vel.x,
+                needlemap(needletransx2st, needletransx2end, rout_curframe), 0.05f);
+
     // Delete Last Move takes the jump and its ending.
     ASSERT_TRUE(clickon("butdelete.lwo"));
     EXPECT_EQ(entries(), (std::vector<int>(composed.begin(), composed.begin() + 2)));
@@ -188,15 +223,33 @@ TEST_F(editor, composesavesloadsplaysandtriesaprogram) {
     dialog.answers.push_back((g.dir.path / "data" / "routine" / "again.seq").string());
     ASSERT_TRUE(clickon("butsave.lwo"));
     EXPECT_EQ(g.file("data/routine/again.seq"), expected);
-    // Cancelled dialogs change nothing.
+    // Cancelled dialogs change nothing; a file of unknown moves is refused
+    // with a box and leaves the program as it was.
     ASSERT_TRUE(clickon("butload.lwo"));
     ASSERT_TRUE(clickon("butsave.lwo"));
     EXPECT_EQ(entries(), composed);
+    g.write("data/routine/broken.seq", "music 1\n3\n999\n");
+    dialog.answers.push_back((g.dir.path / "data" / "routine" / "broken.seq").string());
+    ASSERT_TRUE(clickon("butload.lwo"));
+    ASSERT_EQ(g.boxes.shown.size(), 1u);
+    EXPECT_NE(g.boxes.shown[0].text.find("names move 999"), std::string::npos) << g.boxes.shown[0].text;
+    g.boxes.shown.clear();
+    EXPECT_EQ(entries(), composed);
+    EXPECT_EQ(curstate, editorstate);
 
-    // The jukebox: the next tune stops the music and starts 1.2 s later.
+    // The jukebox: the title on its band; the next tune stops the music,
+    // shows its title and starts 1.2 s later.
+    uint32_t flags = 0;
+    std::vector<uint16_t> titled = title(&flags);
+    uint8_t band[3] = {77, 12, 29};
+    uint16_t bandpixel = 0;
+    convert24to16(band, &bandpixel, flags, 1, 1);
+    EXPECT_EQ(titled[8 * 256 + 3], bandpixel);
+    EXPECT_EQ(titled[21 * 256 + 200], bandpixel);  // past the end of the title
     ASSERT_EQ(musicstate(), music_playing);
     int before = tune;
     ASSERT_TRUE(clickon("but_msup.lwo"));
+    EXPECT_NE(title(), titled);
     EXPECT_NE(tune, before);
     EXPECT_EQ(tunes[size_t(tune)].enabled, 1);
     EXPECT_EQ(musicstate(), music_loaded);
