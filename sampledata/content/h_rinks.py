@@ -9,7 +9,8 @@ them, the stands (crowd.lwo: tiers with the crowd on their risers, or the
 mall's shop fronts) and a ring of pennants over them (banners.lwo). The
 skater's box (x -1840..1848, z -892..892) lies inside the boards, and every
 skating camera stands on the floor between the boards and the stands.
-Each rink has its own colours and the logo painted on its ice.
+Each rink has its own colours and the logo painted on its ice. A rink
+whose scene an earlier module has written is left as it is.
 """
 import math
 import random
@@ -463,6 +464,8 @@ def checkrink(st, parts):
 
 def generate(tree):
     for st in RINKS:
+        if "%s/%s" % (st.folder, st.scene) in tree.written:
+            continue  # an earlier module has built this rink
         s, parts = scene_of(st)
         checkrink(st, parts)
         for name, (obj, pics) in parts.items():
