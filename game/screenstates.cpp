@@ -3,8 +3,8 @@
 #include "game/screenstates.h"
 
 // Home, activities and options live in game/menus.cpp, create skater in
-// game/crskater.cpp, the ripple test in game/ripple.cpp, the program editor
-// in game/crroutine.cpp.
+// game/crskater.cpp, the ripple test in game/ripple.cpp, the licence and
+// movie screens in game/movies.cpp, the program editor in game/crroutine.cpp.
 
 // The scrapbook's snapshots: nothing is taken yet.
 void snapshot_costume() {}
@@ -31,15 +31,3 @@ void kissncry_exit() {}
 void awards_init() {}
 void awards_run() {}
 void awards_exit() {}
-void license_init() {}
-void license_run() {}
-void license_exit() {}
-void intro_init() {}
-void intro_run() {}
-void intro_exit() {}
-void credits_init() {}
-void credits_run() {}
-void credits_exit() {}
-void winmovie_init() {}
-void winmovie_run() {}
-void winmovie_exit() {}
