@@ -111,6 +111,9 @@ struct editor : testing::Test {
         ASSERT_TRUE(clickon("butactvy.lwo"));
         waitfor(1);
         ASSERT_TRUE(clickon("butroutn.lwo"));
+        ASSERT_TRUE(g.rununtil(editorstate, 200));
+        g.run(30);
+        shot("editor-intro.png");  // the camera and the controls coming in
         waitfor(editorstate);
     }
 };
