@@ -111,6 +111,7 @@ tunerecord parsetune(const std::string& line, bool& cut) {
 bool ready = false;  // the music device is open
 int state = music_none;
 int offset = 0;  // where the tune plays on from after a pause or seek
+plat::midiinfo loaded;  // the tune's chunks and tempo map
 
 bool readtune(const char* name, std::vector<uint8_t>& bytes) {
     file f(plat::openfile(name, "rb"));
@@ -218,6 +219,7 @@ int Music_LoadFile(const char* name) {
         warnbox("", "DMUSIC MIDI PLAYER: GetObject failed.");
         return 0;
     }
+    plat::scanmidi(bytes.data(), bytes.size(), loaded);
     state = music_loaded;
     return 1;
 }
@@ -264,6 +266,8 @@ void Music_Stop() {
     offset = 0;
     state = music_loaded;
 }
+
+int Music_MilliToTime(int ms) { return state == music_none ? 0 : plat::millitomusictime(loaded, ms); }
 
 void Music_GetTime(int* t) {
     if (state == music_playing)

@@ -59,6 +59,9 @@ void Music_Pause();
 void Music_Resume();
 // Playing only: plays on from position t.
 void Music_Seek(int t);
+// The position ms milliseconds into the tune, by its tempo map and through
+// its repeats; 0 when there is no tune.
+int Music_MilliToTime(int ms);
 // Playing or paused: stops and rewinds (loaded).
 void Music_Stop();
 // The position in the tune; unchanged when there is no tune.

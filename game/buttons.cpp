@@ -2,6 +2,7 @@
 
 #include "game/costume.h"
 #include "game/costumefile.h"
+#include "game/crroutine.h"
 #include "game/crskater.h"
 #include "game/face.h"
 #include "game/menus.h"
@@ -167,24 +168,5 @@ buttondef buttondefs[numbuttons] = {
 
 // ---- handlers of screens that are not built yet: nothing happens ----
 
-void but_backroutine(int, tree*) {}
-void crroutine_importmidi(int, tree*) {}
-void but_wheel(int, tree*) {}
-void but_add(int, tree*) {}
-void but_go(int, tree*) {}
-void but_startover(int, tree*) {}
-void but_delete(int, tree*) {}
-void but_loadprogram(int, tree*) {}
-void but_saveprogram(int, tree*) {}
-void but_prg1(int, tree*) {}
-void but_rnk1(int, tree*) {}
-void but_rnk2(int, tree*) {}
-void but_rnk3(int, tree*) {}
-void but_rnk4(int, tree*) {}
-void but_timer(int, tree*) {}
-void but_category(int, tree*) {}
-void crroutine_prevtune(int, tree*) {}
-void but_msup(int, tree*) {}
-void but_favorite(int, tree*) {}
 void kissncry_snapshot(int, tree*) {}
 void awards_snapshot(int, tree*) {}

@@ -41,26 +41,6 @@ void but_nothing(int mousebuttons, tree* t);
 // ---- handlers of screens that are not built yet ----
 // Each does nothing; it moves to its screen's module when that screen is built.
 
-// program editor
-void but_backroutine(int mousebuttons, tree* t);
-void crroutine_importmidi(int mousebuttons, tree* t);
-void but_wheel(int mousebuttons, tree* t);
-void but_add(int mousebuttons, tree* t);
-void but_go(int mousebuttons, tree* t);
-void but_startover(int mousebuttons, tree* t);
-void but_delete(int mousebuttons, tree* t);
-void but_loadprogram(int mousebuttons, tree* t);
-void but_saveprogram(int mousebuttons, tree* t);
-void but_prg1(int mousebuttons, tree* t);
-void but_rnk1(int mousebuttons, tree* t);
-void but_rnk2(int mousebuttons, tree* t);
-void but_rnk3(int mousebuttons, tree* t);
-void but_rnk4(int mousebuttons, tree* t);
-void but_timer(int mousebuttons, tree* t);
-void but_category(int mousebuttons, tree* t);
-void crroutine_prevtune(int mousebuttons, tree* t);
-void but_msup(int mousebuttons, tree* t);
-void but_favorite(int mousebuttons, tree* t);
 // kiss-and-cry and awards
 void kissncry_snapshot(int mousebuttons, tree* t);
 void awards_snapshot(int mousebuttons, tree* t);

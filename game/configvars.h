@@ -12,6 +12,7 @@
 #include "engine/sound.h"
 #include "engine/window.h"
 #include "game/costume.h"
+#include "game/crroutine.h"
 #include "game/debugvars.h"
 #include "game/face.h"
 #include "game/gamemain.h"

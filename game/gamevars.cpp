@@ -1,14 +1,6 @@
 #include "game/gamevars.h"
 
 
-// Program editor.
-int wheelslot, numslots = 128;
-float needlesclxst, needlesclxend, needletransxst, needletransx2st, needletransxend, needletransx2end, needlesclx2st,
-    needlesclx2end;
-int debneedleframes, debtotframes, debcurframe, rout_curframe;
-float wheelwidth, wheelcenter, slotshiftx, wheelsx, slotfactor;
-float crack0lo, crack5lo, crack0hi, crack5hi;
-int leftneedle, rightneedle;
 
 // Rivals, kiss-and-cry and awards.
 int youplaced;

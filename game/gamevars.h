@@ -5,15 +5,6 @@
 #include <cstdint>
 
 
-// Program editor.
-extern int wheelslot, numslots;
-extern float needlesclxst, needlesclxend, needletransxst, needletransx2st, needletransxend, needletransx2end,
-    needlesclx2st, needlesclx2end;
-extern int debneedleframes, debtotframes, debcurframe, rout_curframe;
-extern float wheelwidth, wheelcenter, slotshiftx, wheelsx, slotfactor;
-extern float crack0lo, crack5lo, crack0hi, crack5hi;
-extern int leftneedle, rightneedle;
-
 // Rivals, kiss-and-cry and awards.
 extern int youplaced;
 extern float scoreavg;

@@ -15,6 +15,7 @@
 #include "engine/music.h"
 #include "engine/trace.h"
 #include "engine/window.h"
+#include "game/crroutine.h"
 #include "game/gamevars.h"
 #include "game/moves.h"
 #include "platform/paths.h"

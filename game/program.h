@@ -3,10 +3,12 @@
 // program grows (at most 3600 frames, the skater inside the rink).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "scene/sequence.h"
 
 struct tree;
+struct mat;
 
 // Configuration variables.
 extern int noboundscheck;      // every move fits the rink
@@ -27,9 +29,13 @@ struct seqprogram {
 // The program; its tune is the configuration variable tune.
 extern seqprogram program;
 
-// Move-wheel slots; the program editor keeps more of each slot beside it.
+// Move-wheel slots: their availability, and the picture the program
+// editor's wheel shows for each.
 struct slotrec {
     int32_t available;  // the slot's move can be added now
+    int32_t shown;      // the availability the picture shows
+    std::vector<uint16_t> saved;  // the picture's own pixels
+    mat* picture;       // the slot's material on its wheel part; null none
 };
 extern slotrec slots[maxslots];
 extern int numavailslots;

@@ -32,7 +32,7 @@
 
 int curpage = 0;
 int turncounter = 0, turndirection = turnforward;
-const int turnframes[4] = {15, 7, 10, 15};
+const int leafturnframes[4] = {15, 7, 10, 15};
 
 namespace {
 
@@ -71,7 +71,7 @@ void loadbackdrop() {
     dirstack_pop();
 }
 
-int turnlength() { return turnframes[compspeed >= 0 && compspeed < 4 ? compspeed : 0]; }
+int turnlength() { return leafturnframes[compspeed >= 0 && compspeed < 4 ? compspeed : 0]; }
 
 bool fileexists(const char* name) {
     FILE* f = fopendata(name, "rb");

@@ -21,7 +21,7 @@ extern int curpage;
 constexpr int turnforward = 0, turnback = 1;
 extern int turncounter, turndirection;
 // Turn lengths by speed class.
-extern const int turnframes[4];
+extern const int leafturnframes[4];
 // The camera's heading offset while a photo is magnified.
 constexpr float magnifyheading = 180.0f;
 

@@ -3,13 +3,11 @@
 #include "game/screenstates.h"
 
 // Home, activities, options and the round screens live in game/menus.cpp,
-// create skater in game/crskater.cpp, the competition skate in
-// game/meter.cpp, the ripple test in game/ripple.cpp, the licence and movie
-// screens in game/movies.cpp, the scrapbook in game/scrapbook.cpp.
+// create skater in game/crskater.cpp, the program editor in
+// game/crroutine.cpp, the competition skate in game/meter.cpp, the ripple
+// test in game/ripple.cpp, the licence and movie screens in game/movies.cpp,
+// the scrapbook in game/scrapbook.cpp.
 
-void crroutine_init() {}
-void crroutine_run() {}
-void crroutine_exit() {}
 void kissncry_init() {}
 void kissncry_run() {}
 void kissncry_exit() {}

@@ -38,9 +38,10 @@ bool varlen(const uint8_t*& p, const uint8_t* end, uint32_t& v) {
 // Data bytes after a channel status.
 int databytes(uint8_t status) { return (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2; }
 
-// The ticks up to the end of one track's events; false when an event runs
-// past the chunk or data comes with no status to run on.
-bool scantrack(const uint8_t* p, const uint8_t* end, int64_t& ticks) {
+// The ticks up to the end of one track's events and its tempo changes;
+// false when an event runs past the chunk or data comes with no status to
+// run on.
+bool scantrack(const uint8_t* p, const uint8_t* end, int64_t& ticks, std::vector<tempochange>& tempos) {
     ticks = 0;
     uint8_t status = 0;
     while (p < end) {
@@ -55,6 +56,10 @@ bool scantrack(const uint8_t* p, const uint8_t* end, int64_t& ticks) {
             uint8_t kind = *p++;
             uint32_t n = 0;
             if (!varlen(p, end, n) || n > uint32_t(end - p)) return false;
+            if (kind == 0x51 && n == 3) {
+                int us = p[0] << 16 | p[1] << 8 | p[2];
+                if (us > 0) tempos.push_back({ticks, us});
+            }
             p += n;
             status = 0;
             if (kind == 0x2F) return true;
@@ -93,13 +98,14 @@ bool scanmidi(const uint8_t* data, size_t size, midiinfo& info) {
     size_t at = 8 + size_t(headsize);
     int found = 0;
     int64_t length = 0;
+    std::vector<tempochange> tempos;
     while (found < tracks && size - at >= 8) {
         uint32_t n = be32(data + at + 4);
         if (n > size - at - 8) return false;
         const uint8_t* body = data + at + 8;
         if (std::string(reinterpret_cast<const char*>(data + at), 4) == "MTrk") {
             int64_t ticks = 0;
-            if (!scantrack(body, body + n, ticks)) return false;
+            if (!scantrack(body, body + n, ticks, tempos)) return false;
             length = std::max(length, ticks);
             found++;
         }
@@ -110,6 +116,9 @@ bool scanmidi(const uint8_t* data, size_t size, midiinfo& info) {
     info.tracks = tracks;
     info.division = division;
     info.length = static_cast<int>(length);
+    std::stable_sort(tempos.begin(), tempos.end(),
+                     [](const tempochange& a, const tempochange& b) { return a.tick < b.tick; });
+    info.tempos = std::move(tempos);
     return true;
 }
 
@@ -120,6 +129,45 @@ int tomusictime(int64_t ticks, int division) {
 }
 
 int64_t fromusictime(int t, int division) { return int64_t(t) * division / musicppq; }
+
+namespace {
+
+constexpr int defaulttempo = 500000;  // microseconds a quarter note: 120 beats a minute
+
+// The music time reached us microseconds after the start of one pass (its
+// end when us runs past it), and the microseconds of the whole pass.
+int64_t musicat(const midiinfo& info, int64_t us, int64_t* passus) {
+    int64_t tick = 0, elapsed = 0, found = -1;
+    int tempo = defaulttempo;
+    auto span = [&](int64_t to) {
+        int64_t d = (to - tick) * tempo / info.division;
+        if (found < 0 && elapsed + d > us) found = tick * musicppq / info.division + (us - elapsed) * musicppq / tempo;
+        elapsed += d;
+        tick = to;
+    };
+    for (const tempochange& c : info.tempos) {
+        if (c.tick >= info.length) break;
+        span(c.tick);
+        tempo = c.usperquarter;
+    }
+    span(info.length);
+    *passus = elapsed;
+    return found < 0 ? int64_t(info.length) * musicppq / info.division : found;
+}
+
+}  // namespace
+
+int millitomusictime(const midiinfo& info, int64_t ms) {
+    if (info.division <= 0 || info.length <= 0 || ms <= 0) return 0;
+    int64_t us = ms * 1000, pass = 0;
+    musicat(info, 0, &pass);
+    int64_t length = int64_t(info.length) * musicppq / info.division;
+    if (pass <= 0 || length <= 0) return 0;
+    int64_t passes = us / pass;
+    int64_t within = musicat(info, us - passes * pass, &pass);
+    if (passes > (INT_MAX - within) / length) return INT_MAX;
+    return static_cast<int>(passes * length + within);
+}
 
 std::string soundfontpath() {
     const char* env = std::getenv("DORN_SOUNDFONT");

@@ -15,12 +15,19 @@ namespace plat {
 
 constexpr int musicppq = 768;  // music-time ticks a quarter note
 
+// A tempo event: from tick on, usperquarter microseconds a quarter note.
+struct tempochange {
+    int64_t tick;
+    int usperquarter;
+};
+
 // What the chunks and event times of a Standard MIDI file tell.
 struct midiinfo {
     int format = 0;    // 0 or 1
     int tracks = 0;
     int division = 0;  // the file's ticks a quarter note
     int length = 0;    // the file's ticks up to the end of its longest track
+    std::vector<tempochange> tempos;  // of every track, by tick
 };
 // False when the bytes are not a Standard MIDI file the player can play:
 // another header, SMPTE time, format 2, a track or event running past its
@@ -30,6 +37,10 @@ bool scanmidi(const uint8_t* data, size_t size, midiinfo& info);
 // A file's ticks to music time and back (rounded down).
 int tomusictime(int64_t ticks, int division);
 int64_t fromusictime(int t, int division);
+// The music time ms milliseconds after the start, by the file's tempo map
+// (120 beats a minute until its first tempo event), counting on through
+// the repeats of a tune that plays again and again.
+int millitomusictime(const midiinfo& info, int64_t ms);
 
 // The SoundFont: $DORN_SOUNDFONT, else Debian's TimGM6mb.
 std::string soundfontpath();

@@ -15,8 +15,10 @@ NEEDS = {
              "skater2.lwo", "skirt.lwo", "loconull"],
     "options": ["butbka.lwo", "but_cred.lwo", "butkidmf.lwo", "butkidmn.lwo", "but_lodl.lwo", "but_lodm.lwo",
                 "but_lodh.lwo", "butnambr.lwo", "glamseq.lwo"],
+    "crroutine": ["butvelm.lwo", "wheel00.lwo", "wheel05.lwo", "mastercam", "timer green length.lwo",
+                  "timer red position.lwo", "butsave.lwo", "musicnme.lwo"],
 }
-INTRO_END = {"home": 99, "main": 232, "options": 149}
+INTRO_END = {"home": 99, "main": 232, "options": 149, "crroutine": 626}
 
 # The surfaces the costume code writes into (object, surface).
 COSTUME_SURFACES = ["torso frnt", "body", "SKATE", "SKATERT", "SKATELT", "SKATETOPRT", "SKATETOPLfT", "SKATETOE",

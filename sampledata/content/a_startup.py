@@ -35,6 +35,7 @@ state 12
 # the competition: the moves come in ten varieties
 numvarieties 10
 
+{editor}
 # rendering
 uselighting 1
 usealphacutoff 1
@@ -96,9 +97,9 @@ def _body_lines():
 
 def generate(tree):
     tree.text("config/setup.txt", "Zeb Games\nDorn Skating\nVersion1\n")
-    from content import f_crskater
+    from content import f_crskater, h_crroutine
     tree.text("config/config.txt", CONFIG.format(zbscale=_zbscale_lines(), bodies=_body_lines(),
-                                                  crskater=f_crskater.config_lines()))
+                                                  crskater=f_crskater.config_lines(), editor=h_crroutine.CONFIG))
     tree.text("config/config2.txt", "".join("%s %d\n" % row for row in CONFIG2_ROWS))
     tree.text("config/config3.txt", CONFIG3)
     tree.text("config/options.txt", OPTIONS)

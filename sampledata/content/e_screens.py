@@ -194,12 +194,13 @@ def lettering(buttons):
     return {b.file: sizes[b.size] for b in buttons}
 
 
-def buttonobject(b: button, fontsize):
-    """The slab of a button and its two pictures."""
+def buttonobject(b: button, fontsize, depth=DEPTH):
+    """The slab of a button and its two pictures, sized for its distance
+    from the camera."""
     bp = bevel_px(b.size[1])
-    w, h = stage.units(b.size[0], DEPTH), stage.units(b.size[1], DEPTH)
+    w, h = stage.units(b.size[0], depth), stage.units(b.size[1], depth)
     shape = slab.circle(w / 2) if b.round_ else slab.roundrect(w, h, h * 0.42)
-    obj = slab.button(shape, stage.units(16, DEPTH), stage.units(bp, DEPTH), "label", facename(b.file),
+    obj = slab.button(shape, stage.units(16, depth), stage.units(bp, depth), "label", facename(b.file),
                       rimname(b.file))
     face = label.face(b.text, *facesize(b), b.style, b.icon, b.round_, fontsize)
     return obj, {facename(b.file): face, rimname(b.file): label.rim(b.style)}

@@ -91,7 +91,7 @@ struct journey : testing::Test {
         tree* leaf = findtree(leafobject);
         while (turncounter > 0 && angles.size() < 100) {
             angles.push_back(leaf->spin.z);
-            if (midway && turncounter == turnframes[speed] / 2) shot(midway);
+            if (midway && turncounter == leafturnframes[speed] / 2) shot(midway);
             g.run(1);
         }
         angles.push_back(leaf->spin.z);
@@ -145,7 +145,7 @@ TEST_F(journey, snapshotsleafprintexportanddelete) {
     // forward at speed class 3 (15 frames), the leaf swinging over smoothly
     std::vector<float> a = turn(leafobject, 3, "scrapbook-turn.png");
     EXPECT_EQ(curpage, 2);
-    ASSERT_EQ(a.size(), size_t(turnframes[3]) + 1);
+    ASSERT_EQ(a.size(), size_t(leafturnframes[3]) + 1);
     for (size_t i = 1; i + 1 < a.size(); i++) EXPECT_GT(a[i], a[i - 1]) << i;
     EXPECT_NEAR(a[a.size() - 2], 177.0f, 4.0f);
     EXPECT_EQ(a.back(), 0.0f);
@@ -159,7 +159,7 @@ TEST_F(journey, snapshotsleafprintexportanddelete) {
     // back at speed class 1 (7 frames)
     a = turn(leftobject, 1, "scrapbook-turnback.png");
     EXPECT_EQ(curpage, 0);
-    ASSERT_EQ(a.size(), size_t(turnframes[1]) + 1);
+    ASSERT_EQ(a.size(), size_t(leafturnframes[1]) + 1);
     for (size_t i = 1; i + 1 < a.size(); i++) EXPECT_LT(a[i], a[i - 1]) << i;
     EXPECT_NEAR(a[0], 175.0f, 30.0f);
     EXPECT_EQ(a.back(), 0.0f);

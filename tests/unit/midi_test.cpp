@@ -131,6 +131,57 @@ TEST(musictime, convertsfromthefilesdivision) {
     EXPECT_EQ(plat::fromusictime(1000, 768), 1000);
 }
 
+// A format-1 file: track 0 holds the tempo map (us a quarter note at each
+// tick), track 1 one quarter note after another up to quarters.
+bytes tempomap(int division, const std::vector<std::pair<int, int>>& tempos, int quarters) {
+    bytes t;
+    int at = 0;
+    for (auto [tick, us] : tempos) {
+        midifiles::varlen(t, uint32_t(tick - at));
+        midifiles::put(t, {0xFF, 0x51, 3, us >> 16, us >> 8 & 255, us & 255});
+        at = tick;
+    }
+    midifiles::put(t, {0, 0xFF, 0x2F, 0});
+    bytes b = midifiles::header(1, 2, division);
+    bytes c0 = midifiles::chunk(t), c1 = midifiles::chunk(midifiles::notes(division, quarters));
+    b.insert(b.end(), c0.begin(), c0.end());
+    b.insert(b.end(), c1.begin(), c1.end());
+    return b;
+}
+
+TEST(musictime, millisecondsfollowthetempomapthroughtherepeats) {
+    struct tcase {
+        const char* name;
+        bytes file;
+        int ms, want;
+    } cases[] = {
+        // No tempo event: 120 beats a minute, a quarter note every 500 ms.
+        {"default tempo", midifiles::tune(96, 8, 0), 500, 768},
+        {"default, a millisecond", midifiles::tune(96, 8, 0), 1, 1},  // 1.536, rounded down
+        {"start", midifiles::tune(96, 8, 0), 0, 0},
+        // 60 beats a minute: a quarter a second, whatever the division.
+        {"slow", midifiles::tune(480, 8, 60), 1500, 768 + 384},
+        {"fast", midifiles::tune(960, 8, 240), 250, 768},
+        // Four quarters at 120, then 60: 2 s, then a quarter a second.
+        {"tempo change", tempomap(192, {{0, 500000}, {768, 1000000}}, 8), 3000, 4 * 768 + 768},
+        {"tempo change before it", tempomap(192, {{0, 500000}, {768, 1000000}}, 8), 1000, 2 * 768},
+        // Eight quarters at 120 last 4 s; 9 s is the second repeat plus 1 s.
+        {"repeats", midifiles::tune(96, 8, 120), 9000, 2 * 8 * 768 + 2 * 768},
+    };
+    for (const tcase& c : cases) {
+        plat::midiinfo info;
+        ASSERT_TRUE(plat::scanmidi(c.file.data(), c.file.size(), info)) << c.name;
+        EXPECT_EQ(plat::millitomusictime(info, c.ms), c.want) << c.name;
+    }
+    plat::midiinfo none;
+    EXPECT_EQ(plat::millitomusictime(none, 5000), 0);
+    // Past what music time holds, it stays at its end.
+    plat::midiinfo info;
+    bytes f = midifiles::tune(96, 1, 120);
+    ASSERT_TRUE(plat::scanmidi(f.data(), f.size(), info));
+    EXPECT_EQ(plat::millitomusictime(info, INT32_MAX), INT32_MAX);
+}
+
 // ---- FluidSynth on the mixer
 
 struct fluid : testing::Test {

@@ -10,7 +10,7 @@
 #include "engine/dirstack.h"
 #include "engine/music.h"
 #include "engine/window.h"
-#include "game/gamevars.h"
+#include "game/crroutine.h"
 #include "game/moves.h"
 #include "platform/msgbox.h"
 #include "scene/body.h"
