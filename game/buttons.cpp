@@ -1,9 +1,11 @@
 #include "game/buttons.h"
 
+#include "game/awards.h"
 #include "game/costume.h"
 #include "game/costumefile.h"
 #include "game/crskater.h"
 #include "game/face.h"
+#include "game/kissncry.h"
 #include "game/menus.h"
 #include "game/screen.h"
 #include "game/skatecam.h"
@@ -196,5 +198,3 @@ void scrapbook_emailleft(int, tree*) {}
 void scrapbook_emailright(int, tree*) {}
 void meter_pause(int, tree*) {}
 void meter_return(int, tree*) {}
-void kissncry_snapshot(int, tree*) {}
-void awards_snapshot(int, tree*) {}

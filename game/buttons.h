@@ -75,6 +75,3 @@ void scrapbook_emailright(int mousebuttons, tree* t);
 // competition skate
 void meter_pause(int mousebuttons, tree* t);
 void meter_return(int mousebuttons, tree* t);
-// kiss-and-cry and awards
-void kissncry_snapshot(int mousebuttons, tree* t);
-void awards_snapshot(int mousebuttons, tree* t);

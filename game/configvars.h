@@ -16,6 +16,7 @@
 #include "game/face.h"
 #include "game/gamemain.h"
 #include "game/gamevars.h"
+#include "game/kissncry.h"
 #include "game/menus.h"
 #include "game/program.h"
 #include "game/screen.h"

@@ -24,10 +24,8 @@ int page3;
 float pitchheight;
 float meterpos;
 int numvarieties, performanceend = 1;
+float judges[numjudges];
 
-// Rivals, kiss-and-cry and awards.
-int youplaced;
-float scoreavg;
 
 // Read by nothing.
 float newcamx = 0.0f, newcamy = 300.0f, newcamz = -700.0f;

@@ -28,10 +28,10 @@ extern int page3;
 extern float pitchheight;  // "pitch height"
 extern float meterpos;
 extern int numvarieties, performanceend;
+// The judges' marks of the last skate.
+constexpr int numjudges = 8;
+extern float judges[numjudges];
 
-// Rivals, kiss-and-cry and awards.
-extern int youplaced;
-extern float scoreavg;
 
 // Read by nothing; kept so that files that set them still load.
 extern float newcamx, newcamy, newcamz;

@@ -3,10 +3,13 @@
 #include "game/screenstates.h"
 
 // Home, activities and options live in game/menus.cpp, create skater in
-// game/crskater.cpp, the ripple test in game/ripple.cpp.
+// game/crskater.cpp, the ripple test in game/ripple.cpp, kiss-and-cry in
+// game/kissncry.cpp, the awards in game/awards.cpp.
 
 // The scrapbook's snapshots: nothing is taken yet.
 void snapshot_costume() {}
+void snapshot_awards() {}
+void snapshot_kissncry() {}
 
 void crroutine_init() {}
 void crroutine_run() {}
@@ -27,12 +30,6 @@ void roundscreen_exit() {}
 void meter_init() {}
 void meter_run() {}
 void meter_exit() {}
-void kissncry_init() {}
-void kissncry_run() {}
-void kissncry_exit() {}
-void awards_init() {}
-void awards_run() {}
-void awards_exit() {}
 void license_init() {}
 void license_run() {}
 void license_exit() {}

@@ -51,5 +51,8 @@ void winmovie_init();
 void winmovie_run();
 void winmovie_exit();
 
-// The scrapbook's snapshot of the costume (kind 1).
+// The scrapbook's snapshots of the costume (kind 1), the awards (kind 2) and
+// kiss-and-cry (kind 3).
 void snapshot_costume();
+void snapshot_awards();
+void snapshot_kissncry();
