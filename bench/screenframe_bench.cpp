@@ -128,9 +128,10 @@ int child(int w, int h, int device, int in, int out)
     if (e) {
         std::fprintf(stderr, "screenframe: cannot copy %s: %s\n", datadir().c_str(), e.message().c_str());
     } else {
-        // config2.txt names a size; config3.txt is read last.
+        // config2.txt names a size; config3.txt is read last. The home
+        // screen stays (the sample starts on the licence screen).
         std::ofstream more(root / "data/config/config3.txt", std::ios::app);
-        more << "\nxres " << w << "\nyres " << h << "\n";
+        more << "\nxres " << w << "\nyres " << h << "\nstate 0\n";
         if (device > 0) more << "usegdi 0\nselected 1\n";
         more.close();
         xres = w, yres = h;

@@ -132,7 +132,12 @@ void setenginestart(void (*animdata)(), void (*afterinput)()) {
 
 void engineinit() {
     pumpmessages();
-    if (!usegdi) devicecount = enumdevices(1);
+    if (!usegdi) {
+        // Whether the OpenGL device can be had costs a GL context to find
+        // out: only the dialog and a configured hardware device need it.
+        plat::ddsetglprobe(usedialog || selected != 0);
+        devicecount = enumdevices(1);
+    }
     if (usedialog && !usegdi && devicecount > 1) devicedialog();
     // A device index from the configuration files may name a device that is not there.
     if (selected < 0 || selected >= std::max(devicecount, 1)) selected = 0;

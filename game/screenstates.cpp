@@ -3,8 +3,9 @@
 #include "game/screenstates.h"
 
 // Home, activities and options live in game/menus.cpp, create skater in
-// game/crskater.cpp, the ripple test in game/ripple.cpp, kiss-and-cry in
-// game/kissncry.cpp, the awards in game/awards.cpp.
+// game/crskater.cpp, the ripple test in game/ripple.cpp, the licence and
+// movie screens in game/movies.cpp, kiss-and-cry in game/kissncry.cpp, the
+// awards in game/awards.cpp.
 
 // The scrapbook's snapshots: nothing is taken yet.
 void snapshot_costume() {}
@@ -30,15 +31,3 @@ void roundscreen_exit() {}
 void meter_init() {}
 void meter_run() {}
 void meter_exit() {}
-void license_init() {}
-void license_run() {}
-void license_exit() {}
-void intro_init() {}
-void intro_run() {}
-void intro_exit() {}
-void credits_init() {}
-void credits_run() {}
-void credits_exit() {}
-void winmovie_init() {}
-void winmovie_run() {}
-void winmovie_exit() {}

@@ -11,12 +11,15 @@ namespace plat {
 
 namespace {
 
+// Never destroyed: surfaces held in other static tables (the texture
+// cache's slots) are destroyed at exit after any local static of this file.
 std::set<ddsurface*>& livesurfaces() {
-    static std::set<ddsurface*> s;
-    return s;
+    static auto* s = new std::set<ddsurface*>;
+    return *s;
 }
 
 ddstate current;
+bool glprobe = true;
 
 ddsetup& setupstore() {
     static ddsetup s = defaultddsetup();
@@ -29,7 +32,7 @@ const dddriver* driverat(int i) {
 }
 
 // The driver has the OpenGL device here (the first question makes the context).
-bool hasgl(const dddriver* d) { return d && d->gl && glavailable(); }
+bool hasgl(const dddriver* d) { return d && d->gl && glprobe && glavailable(); }
 
 // What the OpenGL device reports as texture memory; textures are the GL's to place.
 constexpr long gltexturememory = 64L * 1024 * 1024;
@@ -75,7 +78,10 @@ ddsetup& ddconfig() { return setupstore(); }
 void ddreset() {
     setupstore() = defaultddsetup();
     current = ddstate{};
+    glprobe = true;
 }
+
+void ddsetglprobe(bool on) { glprobe = on; }
 
 void ddlosesurfaces() {
     for (ddsurface* s : livesurfaces()) s->markslost();

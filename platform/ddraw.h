@@ -257,6 +257,10 @@ ddsetup& ddconfig();
 void ddreset();
 // Every live surface reports itself lost until restored.
 void ddlosesurfaces();
+// Whether a driver's OpenGL device may be looked for (on at the start and
+// after ddreset). Looking makes a GL context, which costs memory and time;
+// while off, such a driver has no hardware 3D device.
+void ddsetglprobe(bool on);
 
 bool ddlibraryloaded();
 bool ddhasenumerateex();

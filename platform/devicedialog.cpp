@@ -2,35 +2,23 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/gtklayout.h"
 #include "platform/window.h"
 
 namespace plat {
 
 namespace {
 
-// Dialog units of the dialog's layout, in pixels.
-constexpr double dlux = 1.5, dluy = 1.625;
-
-int px(int dlu) { return static_cast<int>(dlu * dlux); }
-int py(int dlu) { return static_cast<int>(dlu * dluy); }
-
-// Puts a control at its place; a height of 0 keeps the control's own height
-// (a combo box's height in the layout includes its drop-down list).
-GtkWidget* placed(GtkFixed* fixed, GtkWidget* w, int x, int y, int cx, int cy) {
-    gtk_widget_set_size_request(w, px(cx), cy > 0 ? py(cy) : -1);
-    gtk_fixed_put(fixed, w, px(x), py(y));
-    return w;
-}
+using gtklayout::placed;
+using gtklayout::px;
+using gtklayout::py;
+using gtklayout::settle;
 
 GtkWidget* combo(const std::vector<std::string>& items) {
     GtkWidget* c = gtk_combo_box_text_new();
     for (const auto& s : items) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(c), s.c_str());
     gtk_combo_box_set_active(GTK_COMBO_BOX(c), 0);
     return c;
-}
-
-void settle() {
-    while (gtk_events_pending()) gtk_main_iteration();
 }
 
 struct gtk_devicedialog final : devicedialog_backend {

@@ -936,6 +936,8 @@ void gldevice::forget(ddsurface& s) {
 
 bool glavailable() { return glnow() != nullptr; }
 
+bool gltried() { return state().tried; }
+
 std::string glrenderer() {
     glthread* t = glnow();
     return t ? t->renderer() : std::string();

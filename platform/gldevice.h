@@ -21,6 +21,8 @@ namespace plat {
 // An OpenGL 3.3 core context can be made here; tried once (a failure writes
 // one line to stderr, and the device is then not offered).
 bool glavailable();
+// For tests: a context has been asked for since the start or the last glreset.
+bool gltried();
 // The renderer's name ("llvmpipe (...)"); empty without GL.
 std::string glrenderer();
 // The device on a 16-bit target surface; null without GL or on a target it

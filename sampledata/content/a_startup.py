@@ -18,6 +18,9 @@ autospeed 1
 thelod 3
 tune 10
 
+# the first screen after home: 12 the licence pictures, then the intro movie
+state 12
+
 # depth scale of each game state's scene
 {zbscale}
 

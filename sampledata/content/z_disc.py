@@ -15,7 +15,7 @@ from formats.tree import datatree
 
 # The built programs that go into the install folder, by their file names on
 # the disc (the build copies each one there).
-PROGRAMS = ["dorn.exe"]
+PROGRAMS = ["dorn.exe", "config.exe"]
 
 GROUP = "Dorn Skating"
 ITEMS = [

@@ -93,6 +93,10 @@ public:
     std::vector<int> states;
     std::vector<std::pair<int, int>> entries;  // (frame, state)
     bool ended = false;  // the frame loop has ended
+    // What start-up leaves in `state`, the state the main loop asks for
+    // after the first frame (which enters home); -1 keeps the
+    // configuration's (the sample's asks for the licence screen).
+    int startstate = 0;
 
     game() = default;
     ~game() { stop(); }
@@ -133,6 +137,7 @@ public:
         setfatalthrows(true);
         started = true;
         ASSERT_EQ(gamestartup(), 1);
+        if (startstate >= 0) state = startstate;
     }
 
     void stop() {

@@ -37,6 +37,7 @@ struct crskaterenv : testing::Environment {
         g = new e2e::game;
         g->copyalldata();
         g->write("data/config/config3.txt", "state 2\n");
+        g->startstate = -1;  // the state named in config3.txt
         dialog = new plat::scripted_filedialog;
         plat::set_filedialog(dialog);
         g->start();

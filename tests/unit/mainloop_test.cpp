@@ -206,6 +206,7 @@ struct headless : testing::Environment {
         setfatalthrows(true);
         statetable[0] = statedef{nothing, homerun, nothing};
         ASSERT_EQ(gamestartup(), 1);
+        state = 0;  // the sample configuration asks for the licence screen
     }
     void TearDown() override {
         gameloopend();

@@ -18,17 +18,9 @@
 #include "platform/window.h"
 #include "scene/lights.h"
 #include "tests/support/testsupport.h"
+#include "tests/unit/ddcards.h"
 
 namespace {
-
-plat::dddriver card(int n, bool hw = true) {
-    plat::dddriver d;
-    d.primary = false;
-    d.guid.bytes[0] = static_cast<uint8_t>(n + 1);
-    d.description = "Card " + std::to_string(n);
-    d.hw3d = hw;
-    return d;
-}
 
 struct screentest : ::testing::Test {
     plat::transcript_msgbox boxes;
@@ -421,7 +413,7 @@ TEST_F(screentest, devicechosenbyconfigurationordialog) {
         int usegdi, usedialog, selected, dialogpick;
         int devices, use3d;
     } cases[] = {
-        {0, 0, 0, -1, 2, 0},  // the software device
+        {0, 0, 0, -1, 1, 0},  // the software device: the OpenGL one is not looked for
         {0, 0, 1, -1, 2, 1},  // the OpenGL device
         {0, 1, 0, 1, 2, 1},   // picked in the dialog
         {0, 1, 1, 0, 2, 0},
@@ -455,6 +447,46 @@ TEST_F(screentest, devicechosenbyconfigurationordialog) {
         }
         plat::set_devicedialog(nullptr);
     }
+    usegdi = usedialog = selected = 0;
+}
+
+// A GL context is made at start-up only when the answer counts: the dialog
+// may be shown, or the configuration names another device than the software one.
+TEST_F(screentest, theopengldeviceislookedforonlywhenneeded) {
+    struct probecase {
+        int usegdi, usedialog, selected;
+        bool asked;
+    } cases[] = {
+        {0, 0, 0, false},
+        {0, 0, 1, true},
+        {0, 1, 0, true},
+        {0, 0, 5, true},  // a device this machine may not have: looked for, then dropped
+        {1, 0, 1, false},
+    };
+    plat::scripted_devicedialog dialog;
+    plat::set_devicedialog(&dialog);
+    testing::internal::CaptureStderr();  // a machine without GL says so once per question
+    for (const auto& c : cases) {
+        plat::glreset();
+        usegdi = c.usegdi;
+        usedialog = c.usedialog;
+        selected = c.selected;
+        startwithgl();
+        const std::string what = "usegdi " + std::to_string(c.usegdi) + ", usedialog " + std::to_string(c.usedialog) +
+                                 ", selected " + std::to_string(c.selected);
+        EXPECT_EQ(plat::gltried(), c.asked) << what;
+        if (!c.asked) {
+            EXPECT_EQ(devicecount, c.usegdi ? 0 : 1) << what;
+            EXPECT_EQ(selected, 0) << what;
+            EXPECT_EQ(use3d, 0) << what;
+        }
+        if (c.asked && !plat::glavailable()) {
+            EXPECT_EQ(devicecount, 1) << what;
+            EXPECT_EQ(selected, 0) << what;
+        }
+    }
+    testing::internal::GetCapturedStderr();
+    plat::glreset();
     usegdi = usedialog = selected = 0;
 }
 
