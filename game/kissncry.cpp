@@ -78,21 +78,6 @@ void freeglyphs(tspsprite** set, int* count) {
 
 uint32_t formatbits(const mat* m) { return m->mhflags & (texfmt4444 | texfmt1555 | texfmt565); }
 
-// The texture of a surface of the object of that name; null pixels when
-// the surface has none.
-struct texture16 {
-    mat* m = nullptr;
-    uint16_t* pixels = nullptr;
-    int w = 0, h = 0;
-};
-
-texture16 texof(const char* object, const char* surface) {
-    texture16 t;
-    t.m = findmat(findtreebody(object), surface);
-    if (t.m) t.pixels = matinfo(t.m, &t.w, &t.h, nullptr);
-    return t;
-}
-
 int digitglyph(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     return c == '.' ? pointglyph : -1;
@@ -101,7 +86,7 @@ int digitglyph(char c) {
 // A number in violet digits on a white card: the first chars characters of
 // its "%1.5f" text from x, the text kept as the last one drawn.
 void drawnumber(const char* object, const char* surface, float value, int chars, int x) {
-    texture16 t = texof(object, surface);
+    texture16 t = surfacetexture(object, surface);
     if (!t.pixels) return;
     std::memset(t.pixels, 0, size_t(t.w) * size_t(t.h) * sizeof(uint16_t));
     picture24* card = newpicture(t.w, t.h);
@@ -124,21 +109,15 @@ void drawnumber(const char* object, const char* surface, float value, int chars,
     updatetex(t.m);
 }
 
-// The player's name on her name plate.
+// The player's name on her name plate, in capitals.
 void drawname() {
     glyphs_load("twelve24.tsp");
-    texture16 t = texof("kncname.lwo", "kncname");
+    texture16 t = surfacetexture("kncname.lwo", "kncname");
     if (!t.pixels) return;
     tsp_to16(glyphset, numglyphset, formatbits(t.m));
-    int x = 0;
-    for (char c : playername) {
-        int g = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
-        if (g >= numglyphset) continue;
-        const tspsprite& s = glyphset[g];
-        if (s.pixels) blitkeyclip(static_cast<const uint16_t*>(s.pixels), t.pixels, x, namey, s.width, s.height, t.w,
-                                  t.h, t.w, 0);
-        x += s.width;
-    }
+    std::string name = playername;
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    glyphs_drawtext(t, name.c_str(), 0, namey, 0);
     updatetex(t.m);
 }
 

@@ -60,23 +60,17 @@ namespace {
 constexpr int scorex = 7, scorey = 24, scorecut = 6, scorechars = 4;
 constexpr int namex = 30, namey = 24, namecut = 4;
 
-// A texture's pixels; null when the surface has none.
-struct texture16 {
-    mat* m = nullptr;
-    uint16_t* pixels = nullptr;
-    int w = 0, h = 0;
-};
+}  // namespace
 
-texture16 texof(const char* object, const char* surface) {
+texture16 surfacetexture(const char* object, const char* surface) {
     texture16 t;
     t.m = findmat(findtreebody(object), surface);
     if (t.m) t.pixels = matinfo(t.m, &t.w, &t.h, nullptr);
     return t;
 }
 
-// Draws text with glyph = character code, keyed on 0, each glyph cut by
-// cut rows, clipped to the texture.
-void drawtext(const texture16& t, const char* text, int x, int y, int cut) {
+void glyphs_drawtext(const texture16& t, const char* text, int x, int y, int cut) {
+    if (!t.pixels) return;
     for (const char* c = text; *c; c++) {
         int g = static_cast<unsigned char>(*c);
         if (g >= numglyphset) continue;
@@ -87,8 +81,6 @@ void drawtext(const texture16& t, const char* text, int x, int y, int cut) {
         x += s.width;
     }
 }
-
-}  // namespace
 
 void glyphs_load(const char* file) {
     glyphs_free();
@@ -135,22 +127,22 @@ void standings_sort() {
 }
 
 void standings_draw() {
-    texture16 format = texof(scoreboardrows[0].scoreobject, scoreboardrows[0].scoretexture);
+    texture16 format = surfacetexture(scoreboardrows[0].scoreobject, scoreboardrows[0].scoretexture);
     if (!format.m) return;
     tsp_to16(glyphset, numglyphset, format.m->mhflags & (texfmt4444 | texfmt1555 | texfmt565));
     for (int i = 0; i < numstandings; i++) {
         const scoreboardrow& row = scoreboardrows[i];
-        texture16 score = texof(row.scoreobject, row.scoretexture);
+        texture16 score = surfacetexture(row.scoreobject, row.scoretexture);
         if (score.pixels) {
             char text[32];
             std::snprintf(text, sizeof text, "%1.5f", static_cast<double>(standings[i].total));
             text[scorechars] = '\0';
-            drawtext(score, text, scorex, scorey, scorecut);
+            glyphs_drawtext(score, text, scorex, scorey, scorecut);
             updatetex(score.m);
         }
-        texture16 name = texof(row.nameobject, row.nametexture);
+        texture16 name = surfacetexture(row.nameobject, row.nametexture);
         if (name.pixels) {
-            drawtext(name, standings[i].name, namex, namey, namecut);
+            glyphs_drawtext(name, standings[i].name, namex, namey, namecut);
             updatetex(name.m);
         }
     }

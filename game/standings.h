@@ -3,6 +3,9 @@
 // scoreboard, and the player's place among them after her skate.
 #pragma once
 
+#include <cstdint>
+
+struct mat;
 struct tspsprite;
 
 // The roster: invented skaters, names in upper case.
@@ -47,6 +50,18 @@ extern int numglyphset;
 void glyphs_load(const char* file);
 // Frees the shared glyph set.
 void glyphs_free();
+
+// The texture of a surface of the object of that name (a missing object
+// is fatal); null pixels when the surface has none.
+struct texture16 {
+    mat* m = nullptr;
+    uint16_t* pixels = nullptr;
+    int w = 0, h = 0;
+};
+texture16 surfacetexture(const char* object, const char* surface);
+// Draws text with the shared glyph set (glyph = character code) keyed on 0,
+// each glyph without its bottom cut rows, clipped to the texture.
+void glyphs_drawtext(const texture16& t, const char* text, int x, int y, int cut);
 
 // Copies a name into a standings row, cut to maxstandingname characters.
 void standings_setname(standing& s, const char* name);

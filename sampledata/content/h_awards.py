@@ -12,7 +12,7 @@ from PIL import Image, ImageDraw
 from art import check, paint, palette as P, rivals, shapes, slab, stage
 from art.poses import ARMS_OUT, ARMS_UP, TADA, WAVE
 from art.stage import pose, timeline
-from content import e_screens as E
+from content import e_screens as E, h_kissncry
 from formats import lwo, lws, tga
 from formats.lwo import lwobject, surface
 
@@ -144,12 +144,7 @@ def rival_scene(k, prefix):
 
 def generate(tree):
     s, parts = scene_of()
-    pics = {}
-    for file, (obj, ps) in parts.items():
-        tree.write("%s/%s" % (FOLDER, file), lwo.lwob(obj))
-        for name, pic in ps.items():
-            tree.write("%s/%s" % (FOLDER, name), tga.tga(pic))
-            pics[name] = pic
+    pics = h_kissncry.write_folder(tree, FOLDER, parts)
     for k, (lk, build) in enumerate(zip(rivals.LOOKS, rivals.BUILDS)):
         prefix = "rival%d" % (k + 1)
         (bodyfile, body), (skirtfile, skirt), rpics = rivals.skater(prefix, lk, build)

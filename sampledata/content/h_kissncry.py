@@ -96,24 +96,21 @@ def window(start, chars, texw):
 
 # ---- pictures
 
-def card_picture(n):
-    """A judge's card before its mark: white, a lilac question mark where
-    the number will be."""
-    w, h = JUDGE_TEX
-    img = Image.new("RGB", (w, h), P.WHITE)
-    d = ImageDraw.Draw(img)
-    end = JUDGE_X + numberwidth(3)
-    d.text(((JUDGE_X + end) / 2, 16), "?", font=paint.font(20), fill=P.LILAC, anchor="mm")
+def blank_card(size, start, chars, mark, fontsize):
+    """A card before its number: white, a lilac mark where the number will
+    be."""
+    img = Image.new("RGB", size, P.WHITE)
+    middle = start + numberwidth(chars) / 2
+    ImageDraw.Draw(img).text((middle, 16), mark, font=paint.font(fontsize), fill=P.LILAC, anchor="mm")
     return paint.rgb(paint.nonblack(img))
+
+
+def card_picture():
+    return blank_card(JUDGE_TEX, JUDGE_X, 3, "?", 20)
 
 
 def total_picture():
-    w, h = TOTAL_TEX
-    img = Image.new("RGB", (w, h), P.WHITE)
-    d = ImageDraw.Draw(img)
-    end = TOTAL_X + numberwidth(4)
-    d.text(((TOTAL_X + end) / 2, 16), "? ?", font=paint.font(18), fill=P.LILAC, anchor="mm")
-    return paint.rgb(paint.nonblack(img))
+    return blank_card(TOTAL_TEX, TOTAL_X, 4, "? ?", 18)
 
 
 def plate_picture():
@@ -373,7 +370,7 @@ def scene_of():
     for n in range(1, 9):
         obj, _ = card_object(n)
         x, y = CARD_X[(n - 1) % 4], CARD_Y[(n - 1) // 4]
-        place("judge%d.lwo" % n, (obj, {"judge%d.tga" % n: card_picture(n), "card_rim.tga": rimpics["card_rim.tga"]}),
+        place("judge%d.lwo" % n, (obj, {"judge%d.tga" % n: card_picture(), "card_rim.tga": rimpics["card_rim.tga"]}),
               (x, y), CARD_DEPTH, "pop", 12 + 3 * n, "shrink")
     obj, _ = total_object()
     place("ovrallscr.lwo", (obj, {"ovrallscr.tga": total_picture(), "total_rim.tga": rimpics["total_rim.tga"]}),
@@ -386,13 +383,15 @@ def scene_of():
     return s, parts
 
 
-def write_folder(tree, parts):
+def write_folder(tree, folder, parts):
+    """A screen's objects and their pictures (a picture shared by several
+    objects written once); the pictures by name."""
     pics = {}
     for file, (obj, ps) in parts.items():
-        tree.write("%s/%s" % (FOLDER, file), lwo.lwob(obj))
+        tree.write("%s/%s" % (folder, file), lwo.lwob(obj))
         for name, pic in ps.items():
             if name not in pics:
-                tree.write("%s/%s" % (FOLDER, name), tga.tga(pic))
+                tree.write("%s/%s" % (folder, name), tga.tga(pic))
             pics[name] = pic
     return pics
 
@@ -400,7 +399,7 @@ def write_folder(tree, parts):
 def generate(tree):
     s, parts = scene_of()
     (starfile, star), (skirtfile, skirt), starpics = rivals.skater("star", rivals.STAR, rivals.STAR_BUILD)
-    pics = write_folder(tree, parts)
+    pics = write_folder(tree, FOLDER, parts)
     for file, obj in ((starfile, star), (skirtfile, skirt)):
         tree.write("%s/%s" % (FOLDER, file), lwo.lwob(obj))
     for name, pic in starpics.items():
