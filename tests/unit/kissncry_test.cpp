@@ -80,7 +80,7 @@ TEST(kissncrymarks, eachmarksaysitsownnumber) {
 }
 
 // The first mark 2.3 s after the screen opens, the next ones 1.3 s apart,
-// the total with the eighth; each card drawn in the frame of its reveal.
+// the total with the eighth; each card drawn with the digits' glyphs.
 TEST_F(kissncry, themarkscomeoutonthevirtualclock) {
     const float marks[8] = {5.6f, 4.3f, 6.0f, 5.0f, 4.8f, 5.9f, 5.2f, 4.4f};
     for (int i = 0; i < 8; i++) judges[i] = marks[i];
@@ -112,19 +112,17 @@ TEST_F(kissncry, themarkscomeoutonthevirtualclock) {
     EXPECT_EQ(texts.back(), "41.2");
     EXPECT_FLOAT_EQ(kisscry.total, 41.2f);
     EXPECT_FLOAT_EQ(scoreavg, 41.2f / 8);
-}
 
-// Cards show three characters from x 1, the total four from x 10, each
-// glyph of num24.tsp advancing by its width on white.
-TEST_F(kissncry, thecardsshowthemarksdrawnwiththedigitglyphs) {
-    const float marks[8] = {5.6f, 4.0f, 6.0f, 4.1f, 5.5f, 4.9f, 5.0f, 5.8f};
-    for (int i = 0; i < 8; i++) judges[i] = marks[i];
-    enter(10);
-    g->run(600, [](int) { return !kisscry.done; });
-    ASSERT_TRUE(kisscry.done);
+    // Cards show three characters from x 1, the total four from x 10, each
+    // glyph of num24.tsp advancing by its width on white.
     std::vector<int> w = digitwidths();
     ASSERT_EQ(w.size(), 11u);
-    const char* const shown[8] = {"5.6", "4.0", "6.0", "4.1", "5.5", "4.9", "5.0", "5.8"};
+    auto drawnwidth = [&w](const char* text) {
+        int width = 0;
+        for (const char* c = text; *c; c++) width += w[size_t(*c == '.' ? 10 : *c - '0')];
+        return width;
+    };
+    const char* const shown[8] = {"5.6", "4.3", "6.0", "5.0", "4.8", "5.9", "5.2", "4.4"};
     tournament::texels first = textureof("judge1.lwo", "judge1");
     ASSERT_NE(first.pixels, nullptr);
     const uint16_t white = first.at(0, 0);  // column 0 is left white
@@ -132,8 +130,7 @@ TEST_F(kissncry, thecardsshowthemarksdrawnwiththedigitglyphs) {
         std::string obj = "judge" + std::to_string(n);
         tournament::texels t = textureof((obj + ".lwo").c_str(), obj.c_str());
         ASSERT_NE(t.pixels, nullptr);
-        int width = 0;
-        for (const char* c = shown[n - 1]; *c; c++) width += w[size_t(*c == '.' ? 10 : *c - '0')];
+        int width = drawnwidth(shown[n - 1]);
         auto [lo, hi] = inkedcolumns(t, white);
         EXPECT_GE(lo, 1) << obj;
         EXPECT_LT(hi, 1 + width) << obj;
@@ -141,8 +138,7 @@ TEST_F(kissncry, thecardsshowthemarksdrawnwiththedigitglyphs) {
         for (int x = 0; x < t.w; x++) EXPECT_EQ(t.at(x, 0), white) << obj << ": the top rows stay white";
     }
     tournament::texels total = textureof("ovrallscr.lwo", "ovrallscr");
-    int width = 0;
-    for (const char* c = "40.9"; *c; c++) width += w[size_t(*c == '.' ? 10 : *c - '0')];
+    int width = drawnwidth("41.2");
     auto [lo, hi] = inkedcolumns(total, white);
     EXPECT_GE(lo, 10);
     EXPECT_LT(hi, 10 + width);
@@ -194,8 +190,8 @@ TEST_F(kissncry, thecrowdloopsandfadesawayonthewayout) {
     ASSERT_TRUE(plat::audio().status(soundchannelvoice(crowd), bits));
     EXPECT_TRUE(bits & plat::status_playing);
     EXPECT_TRUE(bits & plat::status_looping);
-    g->run(600, [](int) { return !kisscry.done; });
-    g->run(150);  // the last spoken mark is over
+    kisscry.done = 1;  // no marks: the crowd alone
+    g->run(100);       // the cheer at the start is over
 
     g->audio.keep = true;
     g->audio.kept.clear();
