@@ -51,6 +51,12 @@ std::string entryname(int dir, const std::string& comp) {
     return found.empty() ? comp : *std::min_element(found.begin(), found.end());
 }
 
+// The mode of dir's entry name, a link not followed; 0 when there is none.
+mode_t modeof(int dir, const std::string& name) {
+    struct stat st;
+    return dir >= 0 && fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? st.st_mode : 0;
+}
+
 bool writeall(int f, const char* p, size_t n) {
     while (n > 0) {
         ssize_t w = ::write(f, p, n);
@@ -75,8 +81,8 @@ bool copydata(int from, int to) {
 
 }  // namespace
 
-confinedfolder::confinedfolder(const std::string& host) {
-    if (!host.empty()) fd_ = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+confinedfolder::confinedfolder(const std::string& host, bool followlink) {
+    if (!host.empty()) fd_ = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followlink ? 0 : O_NOFOLLOW));
 }
 
 confinedfolder::~confinedfolder() {
@@ -138,6 +144,48 @@ bool confinedfolder::writefile(const std::vector<std::string>& path, const std::
     fd dir(parentof(path, name));
     if (dir.v < 0) return false;
     return place(dir.v, name, -1, 0644, &bytes);
+}
+
+confinedfolder::kind confinedfolder::what(const std::vector<std::string>& path) const {
+    std::string name;
+    fd dir(parentof(path, name));
+    mode_t m = modeof(dir.v, name);
+    if (m == 0) return kind::none;
+    if (S_ISREG(m)) return kind::file;
+    if (S_ISDIR(m)) return kind::folder;
+    if (S_ISLNK(m)) return kind::link;
+    return kind::other;
+}
+
+std::optional<std::string> confinedfolder::readfile(const std::vector<std::string>& path, size_t limit) const {
+    std::string name;
+    fd dir(parentof(path, name));
+    if (dir.v < 0) return std::nullopt;
+    fd in(openat(dir.v, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (in.v < 0 || fstat(in.v, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::string out;
+    char buf[65536];
+    while (out.size() < limit) {
+        ssize_t r = ::read(in.v, buf, std::min(sizeof buf, limit - out.size()));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return std::nullopt;
+        if (r == 0) break;
+        out.append(buf, static_cast<size_t>(r));
+    }
+    return out;
+}
+
+bool confinedfolder::removefile(const std::vector<std::string>& path) {
+    std::string name;
+    fd dir(parentof(path, name));
+    return S_ISREG(modeof(dir.v, name)) && unlinkat(dir.v, name.c_str(), 0) == 0;
+}
+
+bool confinedfolder::removedir(const std::vector<std::string>& path) {
+    std::string name;
+    fd dir(parentof(path, name));
+    return S_ISDIR(modeof(dir.v, name)) && unlinkat(dir.v, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 }  // namespace plat

@@ -64,7 +64,10 @@ box_answer sdl_msgbox::show(const std::string& title, const std::string& text, b
     }
     int id = -1;
     if (SDL_ShowMessageBox(&box, &id) != 0) {
+        // A question nobody can see is answered No, so nothing is done unasked.
         static transcript_msgbox fallback;
+        fallback.script.clear();
+        if (kind == box_kind::yesno) fallback.script.push_back(box_answer::no);
         return fallback.show(title, text, kind);
     }
     // Closing the box without a button counts as the Esc button.

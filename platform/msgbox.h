@@ -30,7 +30,8 @@ struct transcript_msgbox final : msgbox_backend {
 };
 
 // The on-screen box (SDL), owned by the game's window when parent is set.
-// When the box cannot be shown the text goes to the transcript instead.
+// When the box cannot be shown the text goes to the transcript instead,
+// which answers a yes/no question No.
 struct sdl_msgbox final : msgbox_backend {
     void* parent = nullptr;  // an SDL_Window
     box_answer show(const std::string& title, const std::string& text, box_kind kind) override;

@@ -207,7 +207,7 @@ bool opensdlwindow(window& w) {
     // the screen even where no window manager takes the full-screen request.
     // Where none runs, the request is not made: SDL would wait for an answer.
     int x = SDL_WINDOWPOS_UNDEFINED, y = SDL_WINDOWPOS_UNDEFINED, width = p.width, height = p.height;
-    Uint32 flags = SDL_WINDOW_SHOWN;
+    Uint32 flags = p.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (presenterwantsopengl()) flags |= SDL_WINDOW_OPENGL;
     SDL_DisplayMode desktop{};
     bool fullscreen = p.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0;
@@ -225,7 +225,7 @@ bool opensdlwindow(window& w) {
     w.shows->blank();
     SDL_ShowCursor(cursorcount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     watchdisplay(w.sdl, w.shows->kind() == presentkind::renderer);
-    screenbox.parent = w.sdl;
+    screenbox.parent = p.hidden ? nullptr : w.sdl;
     set_default_msgbox(&screenbox);
     return true;
 }

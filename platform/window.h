@@ -59,6 +59,7 @@ struct windowparams {
     int width = 640;   // the game's frame
     int height = 480;
     bool fullscreen = true;
+    bool hidden = false;  // made but never shown (its boxes still are)
 };
 
 // Creates and shows the one window (a previous one is destroyed, its queued

@@ -15,7 +15,7 @@ from formats.tree import datatree
 
 # The built programs that go into the install folder, by their file names on
 # the disc (the build copies each one there).
-PROGRAMS = ["dorn.exe", "config.exe"]
+PROGRAMS = ["dorn.exe", "config.exe", "uninstall.exe"]
 
 GROUP = "Dorn Skating"
 ITEMS = [
@@ -60,7 +60,9 @@ full to land each move.
 
 Removing the game
 -----------------
-Click "Uninstall" on the disc's start page.
+Click "Uninstall" on the disc's start page, or choose "Uninstall Dorn
+Skating" from the game's menu. Files of your own in the game's folder
+are kept.
 
 Have fun on the ice!
 """

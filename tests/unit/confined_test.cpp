@@ -83,4 +83,53 @@ TEST_F(confined, amissingbasewritesnothing) {
     EXPECT_FALSE(plat::confinedfolder(""));
 }
 
+TEST_F(confined, readingandremovingneverfollowalink) {
+    dir.write("outside/victim", "v");
+    dir.write("base/Sub/inner.txt", "inner");
+    fs::create_directories(base() / "Sub/empty");
+    fs::create_symlink(outside() / "victim", base() / "Sub/planted");
+    plat::confinedfolder f(base().string());
+    using kind = plat::confinedfolder::kind;
+    struct whatcase {
+        path p;
+        kind k;
+    };
+    const whatcase cases[] = {
+        {{"FILE"}, kind::file},
+        {{"sub"}, kind::folder},
+        {{"link"}, kind::link},
+        {{"sub", "planted"}, kind::link},
+        {{"link", "victim"}, kind::none},
+        {{"missing"}, kind::none},
+        {{".."}, kind::none},
+        {{}, kind::none},
+    };
+    for (const whatcase& c : cases) EXPECT_EQ(f.what(c.p), c.k) << (c.p.empty() ? "" : c.p.back());
+    EXPECT_EQ(f.readfile({"sub", "INNER.TXT"}), "inner");
+    EXPECT_EQ(f.readfile({"sub", "inner.txt"}, 3), "inn");
+    EXPECT_EQ(f.readfile({"sub", "planted"}), std::nullopt);
+    EXPECT_EQ(f.readfile({"link", "victim"}), std::nullopt);
+    EXPECT_EQ(f.readfile({"sub"}), std::nullopt);
+
+    // Links and folders are not files, a link is not a folder, and a folder
+    // goes only when empty.
+    EXPECT_FALSE(f.removefile({"sub", "planted"}));
+    EXPECT_FALSE(f.removefile({"link", "victim"}));
+    EXPECT_FALSE(f.removefile({"sub"}));
+    EXPECT_FALSE(f.removedir({"link"}));
+    EXPECT_FALSE(f.removedir({"sub"}));
+    EXPECT_TRUE(f.removedir({"sub", "empty"}));
+    EXPECT_TRUE(f.removefile({"sub", "inner.txt"}));
+    EXPECT_FALSE(f.removefile({"sub", "inner.txt"}));
+    EXPECT_EQ(testsupport::readfile(outside() / "victim"), "v");
+    EXPECT_TRUE(fs::is_symlink(base() / "link"));
+    EXPECT_TRUE(fs::is_symlink(base() / "Sub/planted"));
+    EXPECT_FALSE(fs::exists(base() / "Sub/inner.txt"));
+    EXPECT_FALSE(fs::exists(base() / "Sub/empty"));
+
+    // The base itself can be refused when it is a link.
+    EXPECT_TRUE(plat::confinedfolder((base() / "link").string()));
+    EXPECT_FALSE(plat::confinedfolder((base() / "link").string(), false));
+}
+
 }  // namespace

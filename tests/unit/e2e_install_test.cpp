@@ -81,8 +81,8 @@ TEST(e2einstall, thesamplediscinstallsagamethatstarts) {
 
     // Every file the generator wrote is installed except those that stay on
     // the disc, with the programs, the identity, the readme and the scripts.
-    std::set<std::string> expected = {"dorn.exe",  "config.exe", "config.txt",  "readme.txt",
-                                      "setup.scr", "finish.scr", "manifest.txt"};
+    std::set<std::string> expected = {"dorn.exe",   "config.exe", "uninstall.exe", "config.txt",
+                                      "readme.txt", "setup.scr",  "finish.scr",    "manifest.txt"};
     std::set<std::string> datafolders;
     int ondisc = 0;
     for (const std::string& rel : lines(testsupport::sampledata() / ".manifest")) {
@@ -136,6 +136,8 @@ TEST(e2einstall, thesamplediscinstallsagamethatstarts) {
     EXPECT_EQ(pm_log(), (strings{"[CreateGroup(\"Dorn Skating\",1)]",
                                  "[AddItem(\"" + ins.installpath + "\\dorn.exe\",Dorn Skating,,,,," + ins.installpath + ")]",
                                  "[AddItem(\"" + ins.installpath + "\\config.exe\",Dorn Skating Setup,,,,," +
+                                     ins.installpath + ")]",
+                                 "[AddItem(\"" + ins.installpath + "\\uninstall.exe\",Uninstall Dorn Skating,,,,," +
                                      ins.installpath + ")]"}));
     using dm = plat::progman::desktopmenu;
     fs::path entry = dm::itemfile("Dorn Skating", "Dorn Skating"), link = plat::shortcutfile(desktoplinkname);

@@ -96,13 +96,14 @@ struct installfolders : testing::Test {
         for (const auto& b : boxes.shown) out.push_back(b.title + "|" + b.text);
         return out;
     }
-    // Every file and folder below a folder, relative, sorted.
+    // Every file, folder and link below a folder (links not followed),
+    // relative, sorted.
     static std::vector<std::string> listing(const std::filesystem::path& root) {
         std::vector<std::string> out;
         std::error_code ec;
         for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
              it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            out.push_back(std::filesystem::relative(it->path(), root).string());
+            out.push_back(it->path().lexically_relative(root).string());
         std::sort(out.begin(), out.end());
         return out;
     }

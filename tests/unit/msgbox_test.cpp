@@ -40,3 +40,20 @@ TEST(msgbox, longtextiscut) {
     EXPECT_EQ(t.shown[0].text.size(), 1023u);
     plat::set_msgbox(nullptr);
 }
+
+TEST(msgbox, aboxnobodycanseeanswersaquestionno) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    plat::sdl_msgbox screen;
+    struct answercase {
+        plat::box_kind kind;
+        plat::box_answer answer;
+    };
+    const answercase cases[] = {
+        {plat::box_kind::ok, plat::box_answer::ok},
+        {plat::box_kind::okcancel, plat::box_answer::ok},
+        {plat::box_kind::yesno, plat::box_answer::no},
+        {plat::box_kind::retrycancel, plat::box_answer::cancel},
+    };
+    for (const answercase& c : cases) EXPECT_EQ(screen.show("Warning", "sure?", c.kind), c.answer);
+}

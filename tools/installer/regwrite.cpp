@@ -30,6 +30,7 @@ int reg_setstring(const std::string& company, const std::string& product, const 
 }
 
 int deleteinstallkey(const std::string& company, const std::string& product, const std::string& third) {
+    if (company.empty() || product.empty() || third.empty()) return 0;
     if (!plat::registry::openkey(machine + "SOFTWARE")) return 0;
     return plat::registry::deletekey(installkey(company, product, third)) ? 1 : 0;
 }

@@ -9,6 +9,7 @@ void reg_makekey(const std::string& company, const std::string& product, const s
 // when the key does not exist.
 int reg_setstring(const std::string& company, const std::string& product, const std::string& third,
                   const std::string& name, const std::string& text);
-// Removes that key with everything below it; 0 when HKEY_LOCAL_MACHINE\SOFTWARE
-// does not exist or the key was not there.
+// Removes that key with everything below it; 0 when a part is empty (the
+// key is never one above it), HKEY_LOCAL_MACHINE\SOFTWARE does not exist or
+// the key was not there.
 int deleteinstallkey(const std::string& company, const std::string& product, const std::string& third);

@@ -7,6 +7,7 @@
 
 #include "engine/window.h"
 #include "platform/msgbox.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -23,6 +24,11 @@ plat::box_answer show(const char* caption, plat::box_kind kind, std::string& tex
 }  // namespace
 
 void settoolfatalthrows(bool on) { fatalthrows = on; }
+
+void toolscreenboxes() {
+    static plat::sdl_msgbox screen;
+    if (!plat::headless()) plat::set_default_msgbox(&screen);
+}
 
 void msgbox(const char* caption, const char* fmt, ...) {
     va_list ap;

@@ -12,6 +12,10 @@ int askyesno(const char* caption, const char* fmt, ...) __attribute__((format(pr
 // Retry/Cancel: 1 for Retry, 0 for Cancel.
 int askretry(const char* caption, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
+// Where there is a display, boxes go on the screen even without the tool's
+// window (which owns them once it exists).
+void toolscreenboxes();
+
 // For tests and fuzzing: while set, fatalbox throws fatal_error
 // (engine/window.h) after the box instead of ending the tool.
 void settoolfatalthrows(bool on);

@@ -1,0 +1,3 @@
+#include "tools/uninstall/starter.h"
+
+int main() { return uninstallstartmain(); }

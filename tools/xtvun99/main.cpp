@@ -1,0 +1,3 @@
+#include "tools/xtvun99/xtvun99.h"
+
+int main(int argc, char** argv) { return xtvun99main(argc, argv); }
