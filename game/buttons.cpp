@@ -1,10 +1,12 @@
 #include "game/buttons.h"
 
+#include "game/awards.h"
 #include "game/costume.h"
 #include "game/costumefile.h"
 #include "game/crroutine.h"
 #include "game/crskater.h"
 #include "game/face.h"
+#include "game/kissncry.h"
 #include "game/menus.h"
 #include "game/meter.h"
 #include "game/scrapbook.h"
@@ -165,8 +167,3 @@ buttondef buttondefs[numbuttons] = {
     {"ScrapBook Button", "", leave, 0, 5, 5, 5, 600, 0, 0, nullptr, nullptr},
     {"Tourny Button", "", leave, 0, 6, 8, 5, 600, 0, 0, nullptr, nullptr},
 };
-
-// ---- handlers of screens that are not built yet: nothing happens ----
-
-void kissncry_snapshot(int, tree*) {}
-void awards_snapshot(int, tree*) {}

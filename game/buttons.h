@@ -37,10 +37,3 @@ extern buttondef buttondefs[numbuttons];
 
 // The empty handler of the rows that do nothing.
 void but_nothing(int mousebuttons, tree* t);
-
-// ---- handlers of screens that are not built yet ----
-// Each does nothing; it moves to its screen's module when that screen is built.
-
-// kiss-and-cry and awards
-void kissncry_snapshot(int mousebuttons, tree* t);
-void awards_snapshot(int mousebuttons, tree* t);

@@ -17,6 +17,7 @@
 #include "game/face.h"
 #include "game/gamemain.h"
 #include "game/gamevars.h"
+#include "game/kissncry.h"
 #include "game/menus.h"
 #include "game/meter.h"
 #include "game/program.h"

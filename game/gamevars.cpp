@@ -1,11 +1,5 @@
 #include "game/gamevars.h"
 
-
-
-// Rivals, kiss-and-cry and awards.
-int youplaced;
-float scoreavg;
-
 // Read by nothing.
 float newcamx = 0.0f, newcamy = 300.0f, newcamz = -700.0f;
 float bellheight = 1.0f;

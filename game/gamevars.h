@@ -1,13 +1,5 @@
-// Configuration variables of game parts that have no module yet, grouped by
-// the part that will own them; each group moves into its owner's module
-// when that is built. The last group is read by nothing.
+// Configuration variables that nothing in the game reads.
 #pragma once
-#include <cstdint>
-
-
-// Rivals, kiss-and-cry and awards.
-extern int youplaced;
-extern float scoreavg;
 
 // Read by nothing; kept so that files that set them still load.
 extern float newcamx, newcamy, newcamz;

@@ -22,6 +22,7 @@
 #include "game/debugvars.h"
 #include "game/face.h"
 #include "game/gamemain.h"
+#include "game/kissncry.h"
 #include "game/menus.h"
 #include "game/meter.h"
 #include "game/moves.h"
@@ -69,9 +70,12 @@ struct competition : testing::Test {
         state = skatestate;
         ASSERT_TRUE(g.rununtil(skatestate, 5));
     }
+    // Home; a competition skate that placed nowhere ends the tournament at
+    // the activities instead.
     void leave() {
+        int want = curstate == kissandcry && youplaced == 0 && compete == 1 ? 1 : 0;
         state = 0;
-        ASSERT_TRUE(g.rununtil(0, 5));
+        ASSERT_TRUE(g.rununtil(want, 5));
     }
 };
 
@@ -89,7 +93,7 @@ TEST_F(competition, roundscreenandascriptedskate) {
     for (const char* plate : {"butnambr.lwo", "butnambr2.lwo", "butnambr3.lwo", "butscrbr.lwo", "butscrbr2.lwo",
                               "butscrbr3.lwo"})
         EXPECT_NE(findtreebody_r(sceneroot, plate), nullptr) << plate;
-    for (const standing& s : standings) EXPECT_STREQ(s.name, "");  // the player alone, until there are rivals
+    for (const standing& s : standings) EXPECT_STRNE(s.name, "");  // three rivals on the scoreboard
     shot("regionals.png");
 
     setprogram({"axel.lws", "land.lws", "scratch.lws", "lutz.lws", "land.lws", "camel.lws", "flip.lws", "land.lws",

@@ -1,0 +1,78 @@
+// The set-up of the kiss-and-cry and awards tests: one game on the sample
+// data whose other screens are blank states, so that leaving for them is
+// seen without loading them.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/texture.h"
+#include "game/gamevars.h"
+#include "game/menus.h"
+#include "game/screen.h"
+#include "game/standings.h"
+#include "game/states.h"
+#include "scene/tree.h"
+#include "tests/e2e/runner.h"
+
+namespace tournament {
+
+inline e2e::game* g = nullptr;
+
+inline void nothing() {}
+
+// The states these screens leave for: home, activities, the editor, the
+// round screens and the victory movie.
+constexpr int blankstates[] = {0, 1, 3, 5, 6, 7, 8, 17};
+
+struct environment : testing::Environment {
+    void SetUp() override {
+        g = new e2e::game;
+        g->copydata({"config", "routine", "helperobj", "sound", "kissncry", "awards"});
+        for (int s : blankstates) statetable[s] = statedef{nothing, nothing, nothing};
+        g->start();
+        g->run(2);
+    }
+    void TearDown() override {
+        delete g;
+        g = nullptr;
+    }
+};
+
+// The standings of a round: three rivals with these totals.
+inline void rivals(float a, float b, float c) {
+    const float totals[numstandings] = {a, b, c};
+    for (int i = 0; i < numstandings; i++) {
+        standings_setname(standings[i], rivaldefs[i].name);
+        standings[i].total = totals[i];
+    }
+}
+
+// Enters state s and runs its first frame.
+inline void enter(int s) {
+    setstate(s);
+    ASSERT_TRUE(g->rununtil(s, 5));
+}
+
+// Leaves for state s as a button would (its exit may redirect); the state
+// entered.
+inline int leavefor(int s) {
+    setstate(s);
+    g->run(1);
+    return curstate;
+}
+
+// A texture's texels.
+struct texels {
+    const uint16_t* pixels = nullptr;
+    int w = 0, h = 0;
+    uint16_t at(int x, int y) const { return pixels[y * w + x]; }
+};
+inline texels textureof(const char* object, const char* surface) {
+    texels t;
+    mat* m = findmat(findtreebody(object), surface);
+    if (m) t.pixels = matinfo(m, &t.w, &t.h, nullptr);
+    return t;
+}
+
+}  // namespace tournament
