@@ -198,6 +198,9 @@ public:
     // path is given).
     void keepframe(int f, const std::string& png = {}) { wanted[f] = png; }
     std::map<int, uint64_t> hashes;
+    // With hasheveryframe set, the hash of each frame run, in order.
+    bool hasheveryframe = false;
+    std::vector<uint64_t> framehashes;
 
     // Runs n frames, or until the loop ends; after each frame the callback
     // (when given) sees the frame number and may stop the run by returning
@@ -252,6 +255,8 @@ public:
 
     uint64_t lasthash() const { return hashframe(plat::lastframe()); }
     bool savepng(const std::string& path) const { return plat::savelastframe(path); }
+    // The last frame as <build>/e2e-shots/<name>.
+    bool shot(const std::string& name) const { return savepng((shotsfolder() / name).string()); }
 
 private:
     std::filesystem::path startfolder;
@@ -262,6 +267,7 @@ private:
     void record() {
         if (states.empty() || states.back() != curstate) entries.push_back({frameno, curstate});
         states.push_back(curstate);
+        if (hasheveryframe) framehashes.push_back(lasthash());
         auto w = wanted.find(frameno);
         if (w != wanted.end()) {
             hashes[frameno] = lasthash();
