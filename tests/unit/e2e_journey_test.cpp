@@ -68,7 +68,6 @@ public:
     e2e::game g;
     plat::scripted_filedialog dialog;
     bool pictures;  // write the screens' pictures (the first play only)
-    int jumpshit = 0, jumps = 0;
 
     explicit journey(bool pictures) : pictures(pictures) {
         setenv("DORN_REGISTRY", (g.dir.str() + "/registry").c_str(), 1);
@@ -273,8 +272,9 @@ void journey::composeprogram() {
         combination{"but_comb.lwo", 39, 42}, pose{"but_ends.lwo", 43, 46};
     const pick cycle[] = {crossover, edgejump, spin, turn, toejump, spiral, splitjump, combination};
     ASSERT_TRUE(addmove(opening.category, opening.lo, opening.hi));
-    // Round the categories until the program is long enough for full marks.
-    for (int i = 0; rout_totframes < 3000 && i < 40; i++) {
+    // Round the categories until the program, with its final pose, is long
+    // enough for full marks.
+    for (int i = 0; rout_totframes < 2730 && i < 40; i++) {
         const pick& p = cycle[i % std::size(cycle)];
         addmove(p.category, p.lo, p.hi);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
@@ -321,6 +321,9 @@ void journey::compete(int round) {
 // The whole program on the ice: each jump's needle started with a click as
 // it falls and stopped with another once it is in the sweet spot.
 void journey::skateprogram(int round) {
+    int jumps = 0;
+    for (int i = 0; i < program.count; i++) jumps += ismultipartstart(program.entries[i].sequence);
+    const int pictureat = std::min(2 + round, jumps);  // the jump whose stop is pictured
     int lastneedle = needle_idle, started = 0, stopped = 0;
     bool photographed = false, pictured = false;
     g.mouseto(g.frame(), 320, 300);
@@ -333,7 +336,7 @@ void journey::skateprogram(int round) {
         if (needlestate == needle_rising && stopped < started && needlepercent(meterpos) >= currentdiff) {
             stopped++;
             g.click(f + 1, 320, 300);
-            if (!pictured && stopped == 2) {
+            if (!pictured && stopped == pictureat) {
                 shot(std::string(roundnames[round]) + "_skate");
                 pictured = true;
             }
@@ -347,8 +350,10 @@ void journey::skateprogram(int round) {
         return true;
     });
     ASSERT_EQ(curstate, kissandcry);
-    EXPECT_GE(started, 4);
-    EXPECT_EQ(stopped, started);
+    EXPECT_GE(jumps, 4);
+    EXPECT_EQ(started, jumps);
+    EXPECT_EQ(stopped, jumps);
+    EXPECT_TRUE(pictured);
     for (int i = 0; i < nummovelog; i++) EXPECT_GE(movelog[i].percent, movelog[i].difficulty) << "jump " << i;
     for (float j : judges) EXPECT_FLOAT_EQ(j, 6.0f);
 }
