@@ -128,6 +128,11 @@ def namecharset():
     out = charset(14, WHITE, NAVY, NAMEROWS - 1)
     for g in out:
         g[NAMEROWS:] = 0
+        # Each stroke a row thicker upwards, so that the letters keep their
+        # bars where a scoreboard shows them at two thirds of their size.
+        lit = g.any(axis=2)
+        grow = ~lit[:-1] & lit[1:]
+        g[:-1][grow] = g[1:][grow]
     blank = np.zeros((24, 5, 3), np.uint8)
     blank[:NAMEROWS] = NAMEBAND
     caret = blank.copy()

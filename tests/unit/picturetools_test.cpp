@@ -292,6 +292,36 @@ TEST_F(sampledata, cursor_and_glyph_sets) {
     }
 }
 
+// The name glyphs are shown at two thirds of their size on the scoreboards:
+// no stroke of a capital is a single row, which that scale could drop.
+TEST_F(sampledata, name_glyph_strokes_are_two_rows_thick) {
+    plat::changedir((testsupport::sampledata() / "helperobj").c_str());
+    tspsprite* sp = nullptr;
+    int n = readtsp(&sp, "ten24.tsp");
+    ASSERT_GT(n, 'Z');
+    tsp_to16(sp, n, 0x400);
+    for (int c = 'A'; c <= 'Z'; c++) {
+        const tspsprite& g = sp[c];
+        const uint16_t* px = static_cast<const uint16_t*>(g.pixels);
+        int lit = 0;
+        for (int x = 0; x < g.width; x++) {
+            int run = 0;
+            for (int y = 0; y <= g.height; y++) {
+                bool on = y < g.height && px[y * g.width + x] != 0;
+                lit += on;
+                if (on) {
+                    run++;
+                } else {
+                    EXPECT_NE(run, 1) << char(c) << " column " << x << " row " << y - 1;
+                    run = 0;
+                }
+            }
+        }
+        EXPECT_GT(lit, 10) << char(c);
+    }
+    freetsp(sp, n);
+}
+
 // The menu movie: written by the generator's own packer and converters; ours
 // must give the same bytes from the same frames.
 TEST_F(sampledata, menu_movie_matches_our_converters_and_packer) {
