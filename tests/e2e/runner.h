@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -84,7 +83,7 @@ struct script final : plat::event_source {
     }
 };
 
-// FNV-1a over the pixels of a frame, four at a time.
+// FNV-1a over the pixels of a frame.
 inline uint64_t hashframe(const plat::frame& f) {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint32_t v) {
@@ -93,14 +92,7 @@ inline uint64_t hashframe(const plat::frame& f) {
     };
     mix(uint32_t(f.width));
     mix(uint32_t(f.height));
-    size_t n = f.pixels.size(), i = 0;
-    for (; i + 4 <= n; i += 4) {
-        uint64_t w = 0;
-        std::memcpy(&w, &f.pixels[i], sizeof w);
-        h ^= w;
-        h *= 1099511628211ull;
-    }
-    for (; i < n; i++) mix(f.pixels[i]);
+    for (uint16_t p : f.pixels) mix(p);
     return h;
 }
 
