@@ -193,12 +193,15 @@ void journey::createskater() {
     g.run(20);
     const int skin[3] = {skinred, skingreen, skinblue}, hair[3] = {hairred, hairgreen, hairblue};
     clickon("butskin.lwo");
-    clickat(cropdx0 + (cropdx1 - cropdx0) * 3 / 10, cropdy0 + (cropdy1 - cropdy0) * 62 / 100);
+    // In the preview: her cheek, then the hair above her forehead.
+    clickat(cropdx0 + (cropdx1 - cropdx0) * 40 / 100, cropdy0 + (cropdy1 - cropdy0) * 70 / 100);
     clickon("buthair.lwo");
-    clickat(cropdx0 + (cropdx1 - cropdx0) / 2, cropdy0 + (cropdy1 - cropdy0) / 20);
+    clickat(cropdx0 + (cropdx1 - cropdx0) / 2, cropdy0 + (cropdy1 - cropdy0) * 19 / 100);
     const int skin2[3] = {skinred, skingreen, skinblue}, hair2[3] = {hairred, hairgreen, hairblue};
     EXPECT_FALSE(std::equal(skin, skin + 3, skin2)) << "the skin colour changed";
     EXPECT_FALSE(std::equal(hair, hair + 3, hair2)) << "the hair colour changed";
+    EXPECT_TRUE(skinred > 200 && skinred > skingreen && skingreen > skinblue) << "a skin colour";
+    EXPECT_TRUE(hairred < 160 && hairred > hairgreen && hairgreen > hairblue) << "a brown";
     g.run(40);
     shot("crskater");
 
