@@ -174,7 +174,7 @@ def scene_of(folder, compete_text, compete_style):
             rest = pose(stage.world(x, y, DEPTH))
             s.object(file, keys=stage.entrance_exit(t, rest, "slide", 4 + 3 * k, "slide", k))
             parts[file] = (plate(px, surf, image, rimimage, tex[1]), {image: pic, rimimage: label.rim(rim)})
-    mx, my, mw, mh = 150, 196, 176, 104
+    mx, my, mw, mh = 150, 154, 176, 104  # above the skater's head
     rest = pose(stage.world(mx, my, DEPTH + 20))
     s.object("glamseq.lwo", keys=stage.entrance_exit(t, rest, "pop", 4, "shrink", 0))
     parts["glamseq.lwo"] = e_screens.movieobject((mw, mh))
