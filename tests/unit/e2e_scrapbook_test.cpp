@@ -151,9 +151,20 @@ TEST_F(journey, snapshotsleafprintexportanddelete) {
     ASSERT_TRUE(clickon("butzoomr.lwo"));
     EXPECT_EQ(findtree(viewercamera)->spin.y, magnifyheading);
     shot("scrapbook-magnify.png");
+    {
+        // the right page's photo in the middle of the frame, on black
+        e2e::photo big = e2e::readphoto(g.file("data/scrapbook/" + std::string(pagelist[curpage + 1])));
+        ASSERT_FALSE(big.rgb.empty());
+        ASSERT_LE(big.w, 640);
+        ASSERT_LE(big.h, 480);
+        const plat::frame& f = plat::lastframe();
+        EXPECT_LT(e2e::meandiff(big, f, 320 - big.w / 2, 240 - big.h / 2), 5.0);
+        for (int y = 0; y < 480; y += 40) EXPECT_EQ(f.pixels[size_t(y) * size_t(f.width)], 0) << y;
+    }
     g.click(g.frame() + 2, 320, 240);
     g.run(5);
     EXPECT_EQ(findtree(viewercamera)->spin.y, 0.0f);
+    EXPECT_NE(plat::lastframe().pixels[0], 0);  // the backdrop again
 
     // printed: one job
     ASSERT_TRUE(clickon("butprnt.lwo"));
