@@ -17,29 +17,13 @@
 #include "game/snapshot.h"
 #include "platform/printer.h"
 #include "platform/registry.h"
-#include "scene/jpeg.h"
 #include "scene/tree.h"
 #include "tests/e2e/runner.h"
+#include "tests/unit/e2e_scrapbook.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The mean difference of the photo's bytes from the frame's rectangle at
-// (x, y), the frame's 16-bit pixels widened as the snapshot writer does.
-double meandiff(const std::vector<uint8_t>& rgb, int w, int h, const plat::frame& f, int x, int y) {
-    double sum = 0;
-    for (int j = 0; j < h; j++)
-        for (int i = 0; i < w; i++) {
-            uint16_t p = f.pixels[size_t(y + j) * size_t(f.width) + size_t(x + i)];
-            const int want[3] = {f.format == plat::pixelformat::rgb565 ? (p >> 8) & 0xF8 : (p >> 7) & 0xF8,
-                                 f.format == plat::pixelformat::rgb565 ? (p >> 3) & 0xFC : (p >> 2) & 0xF8,
-                                 (p << 3) & 0xF8};
-            const uint8_t* got = &rgb[(size_t(j) * size_t(w) + size_t(i)) * 3];
-            for (int c = 0; c < 3; c++) sum += std::abs(int(got[c]) - want[c]);
-        }
-    return sum / (double(w) * h * 3);
-}
 
 struct journey : testing::Test {
     e2e::game g;
@@ -116,18 +100,14 @@ TEST_F(journey, snapshotsleafprintexportanddelete) {
     ASSERT_TRUE(rununtilwritten(data("scrapbook/cos00002.jpg"), 60));
     EXPECT_EQ(book(), "cos00001.jpg\nska00001.jpg\ncos00002.jpg\n");
     EXPECT_TRUE(pendingsnaps.empty());
-    std::string jpg = g.file("data/scrapbook/cos00002.jpg");
-    int w = 0, h = 0;
-    uint8_t* px = decodejpegbytes(reinterpret_cast<const uint8_t*>(jpg.data()), jpg.size(), &w, &h);
-    ASSERT_NE(px, nullptr);
-    std::vector<uint8_t> photo(px, px + size_t(w) * size_t(h) * 3);
-    std::free(px);
-    EXPECT_EQ(w, (snapcosx1 - snapcosx0 + 1) / 4 * 4);
-    EXPECT_EQ(h, snapcosy1 - snapcosy0 + 1);
+    e2e::photo photo = e2e::readphoto(g.file("data/scrapbook/cos00002.jpg"));
+    ASSERT_FALSE(photo.rgb.empty());
+    EXPECT_EQ(photo.w, (snapcosx1 - snapcosx0 + 1) / 4 * 4);
+    EXPECT_EQ(photo.h, snapcosy1 - snapcosy0 + 1);
     const plat::frame& frame = plat::lastframe();
-    double same = meandiff(photo, w, h, frame, snapcosx0, snapcosy0);
+    double same = e2e::meandiff(photo, frame, snapcosx0, snapcosy0);
     EXPECT_LT(same, 3.0);
-    EXPECT_GT(meandiff(photo, w, h, frame, snapcosx0 - 40, snapcosy0 + 6), same * 3);
+    EXPECT_GT(e2e::meandiff(photo, frame, snapcosx0 - 40, snapcosy0 + 6), same * 3);
     g.run(20);
     ASSERT_TRUE(clickon("butbook.lwo"));
     EXPECT_EQ(book(), "cos00001.jpg\nska00001.jpg\ncos00002.jpg\ncos00003.jpg\n");
@@ -171,9 +151,20 @@ TEST_F(journey, snapshotsleafprintexportanddelete) {
     ASSERT_TRUE(clickon("butzoomr.lwo"));
     EXPECT_EQ(findtree(viewercamera)->spin.y, magnifyheading);
     shot("scrapbook-magnify.png");
+    {
+        // the right page's photo in the middle of the frame, on black
+        e2e::photo big = e2e::readphoto(g.file("data/scrapbook/" + std::string(pagelist[curpage + 1])));
+        ASSERT_FALSE(big.rgb.empty());
+        ASSERT_LE(big.w, 640);
+        ASSERT_LE(big.h, 480);
+        const plat::frame& f = plat::lastframe();
+        EXPECT_LT(e2e::meandiff(big, f, 320 - big.w / 2, 240 - big.h / 2), 5.0);
+        for (int y = 0; y < 480; y += 40) EXPECT_EQ(f.pixels[size_t(y) * size_t(f.width)], 0) << y;
+    }
     g.click(g.frame() + 2, 320, 240);
     g.run(5);
     EXPECT_EQ(findtree(viewercamera)->spin.y, 0.0f);
+    EXPECT_NE(plat::lastframe().pixels[0], 0);  // the backdrop again
 
     // printed: one job
     ASSERT_TRUE(clickon("butprnt.lwo"));
