@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,6 @@
 #include <vector>
 
 #include "engine/input.h"
-#include "game/book.h"
 #include "game/costume.h"
 #include "game/crroutine.h"
 #include "game/crskater.h"
@@ -34,7 +34,6 @@
 #include "game/program.h"
 #include "game/rink.h"
 #include "game/screen.h"
-#include "game/standings.h"
 #include "game/states.h"
 #include "platform/filedialog.h"
 #include "scene/jpeg.h"
@@ -50,17 +49,23 @@ constexpr int home = 0, activities = 1, crskater = 2, editor = 3, firstround = 5
 const char* const roundnames[] = {"regionals", "sectionals", "nationals", "worlds"};
 
 // The states a player passes through, each once in a row.
+// clang-format off
 const std::vector<int> expectedorder = {
-    home,   licence,    intro,  home,       activities, crskater, activities, editor, activities,
-    5,      skate,      kissandcry, awards, 6,          skate,    kissandcry, awards, 7,
-    skate,  kissandcry, awards, 8,          skate,      kissandcry, awards, victory, home};
+    home, licence, intro, home, activities,
+    crskater, activities, editor, activities,
+    5, skate, kissandcry, awards,
+    6, skate, kissandcry, awards,
+    7, skate, kissandcry, awards,
+    8, skate, kissandcry, awards,
+    victory, home};
+// clang-format on
 
 // What one play of the journey leaves for the comparison.
 struct outcome {
     bool ended = false;  // the child ended normally
     std::vector<std::string> failures;
-    std::vector<int> order;         // the states entered
-    std::vector<uint64_t> hashes;   // every frame's
+    std::vector<int> order;        // the states entered
+    std::vector<uint64_t> hashes;  // every frame's
 };
 
 class journey {
@@ -146,10 +151,6 @@ void journey::play() {
     waitfor(home, 2000);
     shot("home_after");
     checkfiles();
-
-    std::vector<int> order;
-    for (auto& e : g.entries) order.push_back(e.second);
-    EXPECT_EQ(order, expectedorder);
     for (auto& b : g.boxes.shown) ADD_FAILURE() << "box " << b.title << ": " << b.text;
 }
 
@@ -269,10 +270,10 @@ void journey::composeprogram() {
     // 17..21 edge jumps, 22..26 toe jumps, 27..29 split jumps, 30..34
     // spins, 35..38 spirals, 39..42 combinations, 43..46 final poses. The
     // jumps are the easy ones of their kinds.
-    const pick opening{"but_opening.lwo", 0, 3}, crossover{"but_opening.lwo", 4, 7},
-        turn{"but_conct.lwo", 9, 16}, edgejump{"but_edgjmp.lwo", 17, 18}, toejump{"but_toepk.lwo", 22, 23},
-        splitjump{"but_split.lwo", 27, 29}, spin{"but_spins.lwo", 30, 32}, spiral{"but_spirals.lwo", 35, 38},
-        combination{"but_comb.lwo", 39, 42}, pose{"but_ends.lwo", 43, 46};
+    const pick opening{"but_opening.lwo", 0, 3}, crossover{"but_opening.lwo", 4, 7}, turn{"but_conct.lwo", 9, 16},
+        edgejump{"but_edgjmp.lwo", 17, 18}, toejump{"but_toepk.lwo", 22, 23}, splitjump{"but_split.lwo", 27, 29},
+        spin{"but_spins.lwo", 30, 32}, spiral{"but_spirals.lwo", 35, 38}, combination{"but_comb.lwo", 39, 42},
+        pose{"but_ends.lwo", 43, 46};
     const pick cycle[] = {crossover, edgejump, spin, turn, toejump, spiral, splitjump, combination};
     ASSERT_TRUE(addmove(opening.category, opening.lo, opening.hi));
     // Round the categories until the program, with its final pose, is long
