@@ -111,25 +111,6 @@ void startprogram() {
 
 void rinkexit() { setstate(currentrink().nextstate); }
 
-// A new entry began: its skate sound, and with the crowd's wow a cheer.
-void entrychange() {
-    if (!meter.skater) return;
-    seqentry* head = meter.skater->seq.seqlist;
-    currentanim = head && meter.first ? static_cast<int>(head - meter.first) : 0;
-    if (head == lastseen) return;
-    lastseen = head;
-    int move = entrymove(head);
-    if (move < 0) return;
-    int sound = movetable[move].skatesound;
-    if (sound == -1) return;
-    Sound_Play(sound);
-    fatigue = std::max(fatigue - soundfatigue, 0);
-    if (sound == crowdwow) {
-        Sound_Play(cheers[randint(7)]);
-        fatigue += wowfatigue;
-    }
-}
-
 void programend() {
     if (!meter.skater || meter.skater->seq.playing) return;
     if (performanceend) {
@@ -340,6 +321,24 @@ void meter_judge() {
 
 // ---- the screen
 
+void meter_entrychange() {
+    if (!meter.skater) return;
+    seqentry* head = meter.skater->seq.seqlist;
+    currentanim = head && meter.first ? static_cast<int>(head - meter.first) : 0;
+    if (head == lastseen) return;
+    lastseen = head;
+    int move = entrymove(head);
+    if (move < 0) return;
+    int sound = movetable[move].skatesound;
+    if (sound == -1) return;
+    Sound_Play(sound);
+    fatigue = std::max(fatigue - soundfatigue, 0);
+    if (sound == crowdwow) {
+        Sound_Play(cheers[randint(7)]);
+        fatigue += wowfatigue;
+    }
+}
+
 void meter_init() {
     drawcursor = 1;
     skatecam_reset(1);
@@ -389,7 +388,7 @@ void meter_run() {
     if (globalkey == key_c) snapshot_skate();
     programend();
     debuganim();
-    entrychange();
+    meter_entrychange();
     if (pressed(key_escape)) {
         inputheld[key_escape] = 0;
         rinkexit();

@@ -90,6 +90,11 @@ struct meternodes {
 };
 extern meternodes meter;
 
+// Each frame: current anim, and when a new entry has begun its skate sound
+// (fatigue less 3, not below 0); the crowd's wow also draws a cheer and adds
+// 10.
+void meter_entrychange();
+
 void meter_init();
 void meter_run();
 void meter_exit();

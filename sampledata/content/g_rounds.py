@@ -29,6 +29,9 @@ TIME = timeline(990, 1045, 1075)
 NAME_TEX = (256, 64)
 SCORE_TEX = (64, 64)
 BAND = (20, 50)          # rows of the dark band the game writes into
+# The plates' faces show these rows of their textures, so that a texel is
+# at least a pixel high and no row of the lettering is skipped.
+SHOWN = (12, 52)
 NAME_PX, SCORE_PX = (300, 58), (84, 58)
 ROWS_Y = (168, 228, 288)
 NAME_X, SCORE_X = 392, 592
@@ -120,7 +123,7 @@ def nameplate(place, colour):
     w, h = NAME_TEX
     img = paint.vgradient(w, h, [(0.0, (246, 240, 255)), (1.0, (200, 186, 246))])
     d = ImageDraw.Draw(img)
-    d.rounded_rectangle([2, 2, w - 3, h - 3], radius=14, outline=P.WHITE, width=2)
+    d.rounded_rectangle([2, SHOWN[0] + 1, w - 3, SHOWN[1] - 2], radius=10, outline=P.WHITE, width=2)
     d.rectangle([28, BAND[0], w - 8, BAND[1]], fill=P.NAMEFIELD)
     d.ellipse([2, 20, 26, 44], fill=colour, outline=P.WHITE, width=2)
     d.text((14, 33), place, font=paint.font(16), fill=P.NAVY, anchor="mm")
@@ -131,15 +134,20 @@ def scoreplate():
     w, h = SCORE_TEX
     img = paint.vgradient(w, h, [(0.0, (255, 246, 200)), (1.0, (255, 198, 58))])
     d = ImageDraw.Draw(img)
-    d.rounded_rectangle([1, 1, w - 2, h - 2], radius=10, outline=P.WHITE, width=2)
+    d.rounded_rectangle([1, SHOWN[0] + 1, w - 2, SHOWN[1] - 2], radius=8, outline=P.WHITE, width=2)
     d.rectangle([4, BAND[0], w - 5, BAND[1]], fill=P.NAMEFIELD)
     return paint.rgb(paint.nonblack(img))
 
 
-def plate(px, surfname, image, rimimage):
+def plate(px, surfname, image, rimimage, texrows):
     w, h = stage.units(px[0], DEPTH), stage.units(px[1], DEPTH)
-    return slab.button(slab.roundrect(w, h, h * 0.3), stage.units(14, DEPTH), stage.units(5, DEPTH), surfname,
-                       image, rimimage)
+    obj = slab.button(slab.roundrect(w, h, h * 0.3), stage.units(14, DEPTH), stage.units(5, DEPTH), surfname,
+                      image, rimimage)
+    # Stretch the face's map upright so that the face spans the SHOWN rows.
+    tex = obj.surfaces[obj.surf(surfname)].colortex
+    stretch = texrows / (SHOWN[1] - SHOWN[0])
+    tex.size = (tex.size[0], tex.size[1] * stretch, tex.size[2])
+    return obj
 
 
 def scene_of(folder, compete_text, compete_style):
@@ -157,14 +165,16 @@ def scene_of(folder, compete_text, compete_style):
         parts[b.file] = e_screens.buttonobject(b, fonts[b.file])
     for k, y in enumerate(ROWS_Y):
         suffix = "" if k == 0 else str(k + 1)
-        for file, px, x, surf, pic, rim in (
-                ("butnambr%s.lwo" % suffix, NAME_PX, NAME_X, "compnme%d" % (k + 1), nameplate(*PLACES[k]), "lilac"),
-                ("butscrbr%s.lwo" % suffix, SCORE_PX, SCORE_X, "compscr%d" % (k + 1), scoreplate(), "gold")):
+        for file, px, tex, x, surf, pic, rim in (
+                ("butnambr%s.lwo" % suffix, NAME_PX, NAME_TEX, NAME_X, "compnme%d" % (k + 1), nameplate(*PLACES[k]),
+                 "lilac"),
+                ("butscrbr%s.lwo" % suffix, SCORE_PX, SCORE_TEX, SCORE_X, "compscr%d" % (k + 1), scoreplate(),
+                 "gold")):
             image, rimimage = surf + ".tga", file[:-4] + "_rim.tga"
             rest = pose(stage.world(x, y, DEPTH))
             s.object(file, keys=stage.entrance_exit(t, rest, "slide", 4 + 3 * k, "slide", k))
-            parts[file] = (plate(px, surf, image, rimimage), {image: pic, rimimage: label.rim(rim)})
-    mx, my, mw, mh = 150, 196, 176, 104
+            parts[file] = (plate(px, surf, image, rimimage, tex[1]), {image: pic, rimimage: label.rim(rim)})
+    mx, my, mw, mh = 150, 154, 176, 104  # above the skater's head
     rest = pose(stage.world(mx, my, DEPTH + 20))
     s.object("glamseq.lwo", keys=stage.entrance_exit(t, rest, "pop", 4, "shrink", 0))
     parts["glamseq.lwo"] = e_screens.movieobject((mw, mh))

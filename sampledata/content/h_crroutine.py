@@ -56,6 +56,9 @@ SLOT_UNITS = stage.units(SLOT_PX, DEPTH)
 
 TIMER_Y = 410
 TIMER_X0, TIMER_X1 = 150, 490      # frames 0 and 3600
+TRACK_W, TRACK_H = TIMER_X1 - TIMER_X0 + 16, 40
+TRACK_BEVEL = 3
+TRACK_RAISE = 7                    # the track sits this much above the bar, for its labels
 BAR_PX = 8
 
 
@@ -354,24 +357,32 @@ def selectorpicture():
 # ---- the timeline
 
 def trackobject():
-    w, h = stage.units(TIMER_X1 - TIMER_X0 + 16, DEPTH), stage.units(22, DEPTH)
-    return slab.button(slab.roundrect(w, h, h * 0.45), stage.units(6, DEPTH), stage.units(3, DEPTH), "track",
-                       "timer_face.tga", "timer_rim.tga")
+    w, h = stage.units(TRACK_W, DEPTH), stage.units(TRACK_H, DEPTH)
+    return slab.button(slab.roundrect(w, h, stage.units(11, DEPTH)), stage.units(6, DEPTH),
+                       stage.units(TRACK_BEVEL, DEPTH), "track", "timer_face.tga", "timer_rim.tga")
 
 
 def trackpicture():
-    """The timeline's face: the two minutes marked every half minute."""
-    W, H = 512, 64
-    img = paint.vgradient(W, H, [(0.0, (236, 240, 255)), (1.0, (196, 204, 240))])
+    """The timeline's face: the groove the bar runs in, marked every half
+    minute and labelled above it. Drawn at three times its size on the
+    screen, so the labels keep their shape when the texture is squeezed."""
+    k = 3
+    fw, fh = TRACK_W - 2 * TRACK_BEVEL, TRACK_H - 2 * TRACK_BEVEL
+    img = paint.vgradient(fw * k, fh * k, [(0.0, (240, 243, 255)), (1.0, (200, 208, 242))])
     d = ImageDraw.Draw(img)
-    left, right = 24, W - 24
-    d.rounded_rectangle([left - 4, 20, right + 4, 44], radius=10, fill=(60, 50, 120))
-    f = paint.font(13)
-    for k in range(5):
-        x = left + (right - left) * k / 4
-        d.line([(x, 14), (x, 20)], fill=P.NAVY, width=3)
-        d.text((x, 7), "%d:%02d" % (k // 2, 30 * (k % 2)), font=f, fill=P.NAVY, anchor="mm")
-    return paint.rgb(paint.nonblack(img.resize((256, 32), Image.Resampling.LANCZOS)))
+    left = TIMER_X0 - (TIMER_X0 + TIMER_X1 - fw) / 2       # frame 0 across the face
+    right = left + (TIMER_X1 - TIMER_X0)
+    groove = fh / 2 + TRACK_RAISE                           # the bar's row on the face
+    d.rounded_rectangle([(left - 3) * k, (groove - 6) * k, (right + 3) * k, (groove + 6) * k], radius=6 * k,
+                        fill=(60, 50, 120))
+    f = paint.font(11 * k)
+    for q in range(5):
+        x = left + (right - left) * q / 4
+        d.line([(x * k, (groove - 9) * k), (x * k, (groove - 6) * k)], fill=P.NAVY, width=k)
+        anchor = "ls" if q == 0 else "rs" if q == 4 else "ms"
+        d.text((x * k, (groove - 9.5) * k), "%d:%02d" % (q // 2, 30 * (q % 2)), font=f, fill=P.NAVY,
+               anchor=anchor)
+    return paint.rgb(paint.nonblack(img.resize((256, 64), Image.Resampling.LANCZOS)))
 
 
 def barobject(name, image, colour):
@@ -546,7 +557,7 @@ def scene_of():
     parts["wheelsel.lwo"] = (selectorobject(), {"wheelsel.tga": selectorpicture()})
 
     # the timeline
-    rest = at((TIMER_X0 + TIMER_X1) / 2, TIMER_Y)
+    rest = at((TIMER_X0 + TIMER_X1) / 2, TIMER_Y - TRACK_RAISE)
     s.object("timer.lwo", parent=cam, keys=stage.entrance_exit(t, rest, "slide", 20, "slide", 0))
     parts["timer.lwo"] = (trackobject(), {"timer_face.tga": trackpicture(), "timer_rim.tga": label.rim("lilac")})
     s.object("timer green length.lwo", parent=cam,

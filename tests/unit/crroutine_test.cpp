@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "scene/body.h"
+#include "scene/tree.h"
 #include "tests/support/testsupport.h"
 #include "tests/unit/midifiles.h"
 #include "tests/unit/movescenes.h"
@@ -109,6 +111,28 @@ TEST_F(editorvars, acategoryturnstheshortwayevenwhileturning) {
         EXPECT_EQ(wheelturning.target, c.target) << c.from << " to " << c.to;
         EXPECT_EQ(wheelturning.left, 20);
     }
+}
+
+TEST_F(editorvars, acategorybuttonfindsitsslotbynameinanycase) {
+    categories[0] = catrec{40, "but_spins.lwo"};
+    categories[1] = catrec{100, "but_ends.lwo"};
+    numcategories = 2;
+    tree button{};
+    struct namecase {
+        const char* name;
+        int slot, target;
+    } cases[] = {{"but_spins.lwo", 40, 40}, {"BUT_Ends.LWO", 100, -28}};
+    for (const namecase& c : cases) {
+        wheelslot = 0;
+        std::snprintf(button.name, sizeof button.name, "%s", c.name);
+        but_category(1, &button);
+        EXPECT_EQ(wheelslot, c.slot) << c.name;
+        EXPECT_EQ(wheelturning.target, c.target) << c.name;
+    }
+    std::snprintf(button.name, sizeof button.name, "but_waltz.lwo");
+    EXPECT_EQ(testsupport::fataltext([&] { but_category(1, &button); }), "err|catagory not found 'but_waltz.lwo'");
+    numcategories = 0;
+    categories[0] = categories[1] = catrec{};
 }
 
 TEST_F(editorvars, thescrolleasesintothetargetandstayswithinaturn) {

@@ -296,22 +296,53 @@ TEST_F(editor, composesavesloadsplaysandtriesaprogram) {
     EXPECT_EQ(g.file("data/routine/default.seq"), seqtext(tune, composed));
     shot("editor-training.png");
 
-    // Try It: the skate on the training rink, then back to the editor.
+    // Try It: she skates the program on the training rink to its end, and
+    // the editor comes back with it.
     ASSERT_TRUE(clickon("but_prg1.lwo"));
     ASSERT_TRUE(g.rununtil(skatestate, 20));
     EXPECT_EQ(page3, 1);
-    EXPECT_EQ(currentrink().nextstate, editorstate);
-    setstate(currentrink().nextstate);  // the skate's end on the training rink
+    EXPECT_EQ(rinknum, 1);
+    std::vector<int> skated;
+    g.run(3 * lengths.back() + 600, [&](int) {
+        tree* body = curstate == skatestate ? findtreebody("skaterroo.lwo") : nullptr;
+        if (body && body->seq.seqlist) {
+            int entry = int(body->seq.seqlist - program.entries);
+            if (skated.empty() || skated.back() != entry) skated.push_back(entry);
+        }
+        return curstate == skatestate;
+    });
+    ASSERT_EQ(curstate, editorstate) << "the skate did not end";
+    EXPECT_EQ(skated, (std::vector<int>{0, 1, 2, 3}));
     waitfor(editorstate);
     EXPECT_EQ(entries(), composed);
     EXPECT_EQ(page3, 0);
     EXPECT_EQ(program.custom, 1);
+    EXPECT_EQ(rout_totframes, lengths.back());
 
-    // Back to the activities: the program is kept in default.seq.
+    // Play starts her from the top; the favourite routine replaces the
+    // program and hides its button.
+    g.run(30);
+    ASSERT_TRUE(clickon("butgo.lwo"));
+    EXPECT_LT(rout_curframe, 10);
+    ASSERT_TRUE(clickon("butvelm.lwo"));
+    std::vector<int> favourite = entries();
+    EXPECT_FALSE(favourite.empty());
+    EXPECT_NE(favourite, composed);
+    EXPECT_EQ(program.custom, 0);
+    EXPECT_EQ(findtreebody("butvelm.lwo")->visible, 0);
+    ASSERT_TRUE(clickon("butdelete.lwo"));  // a change makes it her own again
+    EXPECT_EQ(program.custom, 1);
+    EXPECT_EQ(findtreebody("butvelm.lwo")->visible, 1);
+
+    // Erased and left, the editor keeps the last program in default.seq and
+    // goes back to the favourite routine.
     std::string kept = g.file("data/routine/default.seq");
+    ASSERT_TRUE(clickon("butstartover.lwo"));
+    EXPECT_EQ(findtreebody("butsave.lwo")->visible, 0);
     ASSERT_TRUE(clickon("butbka.lwo"));
     ASSERT_TRUE(g.rununtil(1, 200));
     EXPECT_EQ(g.file("data/routine/default.seq"), kept);
+    EXPECT_EQ(entries(), favourite);
     for (auto& b : g.boxes.shown) ADD_FAILURE() << b.title << ": " << b.text;
 }
 

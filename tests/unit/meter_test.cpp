@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/mathlib.h"
+#include "engine/sound.h"
 #include "engine/window.h"
 #include "game/gamemain.h"
 #include "game/moves.h"
@@ -20,6 +21,7 @@
 #include "platform/msgbox.h"
 #include "scene/sequence.h"
 #include "scene/tree.h"
+#include "tests/unit/soundtest.h"
 
 namespace {
 
@@ -32,6 +34,16 @@ constexpr const char* movelist =
     "fall.lws -1 -1 103 part 2 of 2 variety 4 "
     "spin.lws 1 0 71 diff 60 variety 7";
 
+void loadmoves() {
+    std::istringstream in(movelist);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    std::vector<char*> items;
+    for (auto& w : words) items.push_back(w.data());
+    readmovelist(items.data(), static_cast<int>(items.size()));
+    resolvefollowups();
+}
+
 struct metertest : testing::Test {
     plat::transcript_msgbox boxes;
     plat::virtual_clock clock;
@@ -41,13 +53,7 @@ struct metertest : testing::Test {
         plat::set_msgbox(&boxes);
         plat::set_clock(&clock);
         setfatalthrows(true);
-        std::istringstream in(movelist);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;) words.push_back(w);
-        std::vector<char*> items;
-        for (auto& w : words) items.push_back(w.data());
-        readmovelist(items.data(), static_cast<int>(items.size()));
-        resolvefollowups();
+        loadmoves();
         setprogram({jump, land, spin});
         skater = newtree(0, -1);
         skater->seq.seqlist = program.entries;
@@ -351,6 +357,132 @@ TEST_F(metertest, judgingtheskate) {
     scorejudges(60.0f, 1, 1, 8, 4, want);
     for (int i = 0; i < numjudges; i++) EXPECT_FLOAT_EQ(judges[i], want[i]) << i;
     EXPECT_EQ(hits + nearmisses + falls, 0);
+}
+
+// ---- sounds
+
+// A bank in which sound k lasts (k + 1) x soundframes frames, so that the
+// length of what a channel plays tells which sound it is.
+constexpr int soundframes = 4, banksize = 150;
+constexpr int cheertable[7] = {15, 37, 38, 39, 40, 41, 42};
+
+struct metersound : soundtest::fixture {
+    tree* skater = nullptr;
+
+    void SetUp() override {
+        soundtest::fixture::SetUp();
+        std::vector<soundtest::record> bank;
+        for (int k = 0; k < banksize; k++)
+            bank.push_back(soundtest::record{"s" + std::to_string(k), 1, 22050, 16, 2,
+                                             soundtest::constant((k + 1) * soundframes, 100)});
+        dir.write("data/sound/sound.tag", soundtest::bankbytes(bank));
+        ASSERT_EQ(Sound_Init(), 1);
+        ASSERT_EQ(Sound_LoadTag("sound/sound.tag"), 1);
+        loadmoves();
+        program = seqprogram{};
+        for (int m : {jump, land, spin}) program.entries[program.count++].sequence = m;
+        skater = newtree(0, -1);
+        meter = meternodes{};
+        meter.skater = skater;
+        meter.first = program.entries;
+        needlestate = needle_idle;
+        meterpos = needlerest;
+        laststop = 0;
+        fatigue = 0;
+        crowddiff = 80;
+        hits = nearmisses = falls = 0;
+        nummovelog = 0;
+    }
+    void TearDown() override {
+        meter = meternodes{};
+        currententry = nullptr;
+        freetree(skater);
+        freemovetable();
+        program = seqprogram{};
+        crowddiff = 80;
+        soundtest::fixture::TearDown();
+    }
+    // The sounds on the channels in channel order; then they are let end
+    // and their channels freed.
+    std::vector<int> heard() {
+        std::vector<int> ids;
+        for (int ch = 0; ch < numsoundchannels; ch++) {
+            plat::pcmformat f;
+            uint32_t bytes = 0;
+            if (soundchannelvoice(ch) && plat::audio().describe(soundchannelvoice(ch), f, bytes))
+                ids.push_back(static_cast<int>(bytes / 2 / soundframes) - 1);
+        }
+        clock.advance(200000);
+        out.sync();
+        Sound_Reap();
+        return ids;
+    }
+};
+
+TEST_F(metersound, stopsandthenextstart) {
+    // Applause for a hit on a move the crowd finds hard, a groan below 20
+    // percent, and a sigh held over to the next jump after 20..49 percent.
+    struct row {
+        int percent, difficulty, crowd;
+        bool applause;
+        std::vector<int> atstop, atstart;
+    };
+    const row rows[] = {
+        {100, 80, 80, true, {}, {}},        {100, 79, 80, false, {}, {}},      {80, 80, 80, true, {}, {}},
+        {79, 80, 80, false, {}, {}},        {50, 50, 80, false, {}, {}},       {49, 50, 80, false, {}, {149}},
+        {30, 50, 80, false, {}, {149}},     {20, 50, 80, false, {}, {149}},    {19, 50, 80, false, {148}, {}},
+        {0, 100, 80, false, {148}, {}},     {15, 10, 5, true, {148}, {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.percent);
+        crowddiff = r.crowd;
+        randseed(static_cast<uint32_t>(r.percent + 1));
+        int clap = randint(2) == 0 ? 98 : 99;
+        randseed(static_cast<uint32_t>(r.percent + 1));
+        needlestate = needle_rising;
+        currentdiff = r.difficulty;
+        meterpos = needlerest + 0.072f * static_cast<float>(100 - r.percent) + 0.01f;
+        needle_frame(0, 0, 1);
+        ASSERT_EQ(meterscore, r.percent);
+        std::vector<int> want = r.atstop;
+        if (r.applause) want.insert(want.begin(), clap);
+        EXPECT_EQ(heard(), want);
+        needle_start(50);
+        EXPECT_EQ(heard(), r.atstart);
+        needlestate = needle_idle;
+    }
+}
+
+TEST_F(metersound, anewentryplaysitsskatesound) {
+    struct row {
+        int sound, fatiguebefore;
+        bool cheer;
+        int fatigueafter;
+    };
+    for (row r : {row{71, 5, false, 2}, row{71, 1, false, 0}, row{-1, 5, false, 5}, row{45, 0, true, 10},
+                  row{45, 6, true, 13}}) {
+        SCOPED_TRACE(r.sound);
+        movetable[spin].skatesound = r.sound;
+        skater->seq.seqlist = nullptr;  // no entry: the next one is new
+        meter_entrychange();
+        heard();
+        skater->seq.seqlist = program.entries + 2;
+        fatigue = r.fatiguebefore;
+        randseed(3);
+        int cheer = cheertable[randint(7)];
+        randseed(3);
+        meter_entrychange();
+        EXPECT_EQ(currentanim, 2);
+        std::vector<int> want;
+        if (r.sound >= 0) want.push_back(r.sound);
+        if (r.cheer) want.push_back(cheer);
+        EXPECT_EQ(heard(), want);
+        EXPECT_EQ(fatigue, r.fatigueafter);
+        // The same entry the next frame plays nothing more.
+        meter_entrychange();
+        EXPECT_TRUE(heard().empty());
+        EXPECT_EQ(fatigue, r.fatigueafter);
+    }
 }
 
 // ---- particles
