@@ -95,6 +95,16 @@ inline std::string lastpage() {
     return last;
 }
 
+// Clicks Snapshot For Scrapbook on the current screen; the page it added
+// to the book, "" when it added none.
+inline std::string snapshotpage() {
+    std::string before = lastpage();
+    if (!g->clickon("butbook.lwo")) return "";
+    g->run(30);  // the handler comes 600 ms after the press
+    std::string page = lastpage();
+    return page == before ? "" : page;
+}
+
 // The size of a scrapbook page's picture; (0, 0) when it cannot be read.
 inline std::pair<int, int> pagesize(const std::string& name) {
     std::string bytes = testsupport::readfile(g->dir.path / "data/scrapbook" / name);
