@@ -65,6 +65,30 @@ frame last;
 frame24 last24;
 int cursorcount = 0;
 volatile std::sig_atomic_t destroyrequests = 0;
+
+// Keys that were down when a dialog gave the keyboard back: the press that
+// closed the dialog reaches the window again when it regains the focus (the
+// keyboard state is reconciled as a press), so presses in the first moments
+// after a dialog, and their releases, stay the dialog's.
+constexpr uint32_t dialogkeysms = 300;
+uint32_t dialogkeysuntil = 0;
+std::vector<SDL_Scancode> dialogkeys;
+
+// True when a key event belongs to the dialog just closed.
+bool dialogkey(const SDL_KeyboardEvent& k) {
+    auto held = std::find(dialogkeys.begin(), dialogkeys.end(), k.keysym.scancode);
+    if (k.type == SDL_KEYUP) {
+        if (held == dialogkeys.end()) return false;
+        dialogkeys.erase(held);
+        return true;
+    }
+    if (held != dialogkeys.end()) return true;  // its repeats
+    if (!SDL_TICKS_PASSED(k.timestamp, dialogkeysuntil) && dialogkeysuntil) {
+        dialogkeys.push_back(k.keysym.scancode);
+        return true;
+    }
+    return false;
+}
 sdl_msgbox screenbox;
 
 bool envis(const char* name, const char* value) {
@@ -127,11 +151,13 @@ void sdlpump() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_TEXTINPUT:
+            if (!dialogkeys.empty()) break;
             for (const char* c = e.text.text; *c; c++)
                 if (static_cast<unsigned char>(*c) < 0x80) feed_char(*c);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            if (dialogkey(e.key)) break;
             if (e.type == SDL_KEYDOWN) {
                 SDL_Keycode k = e.key.keysym.sym;
                 if (k == SDLK_BACKSPACE || k == SDLK_TAB || k == SDLK_RETURN || k == SDLK_ESCAPE) feed_char(static_cast<int>(k));
@@ -448,6 +474,9 @@ void focusmainwindow() {
     SDL_RaiseWindow(mainwin->sdl);
     // Without a window manager nobody else hands the keyboard back.
     SDL_SetWindowInputFocus(mainwin->sdl);
+    dialogkeys.clear();
+    dialogkeysuntil = SDL_GetTicks() + dialogkeysms;
+    if (!dialogkeysuntil) dialogkeysuntil = 1;
 }
 
 void setidlepriority(bool idle) {

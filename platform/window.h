@@ -121,7 +121,9 @@ void warpmouse(int x, int y);
 int showcursor(bool show);
 
 // Raises the main window and gives it the keyboard again (after a dialog of
-// its own has closed).
+// its own has closed). Keys pressed in the next moments, the one that closed
+// the dialog among them, are the dialog's: they and their releases are not
+// passed to the game.
 void focusmainwindow();
 
 // Lowers the process to idle priority, or brings it back; the priority is

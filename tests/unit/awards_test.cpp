@@ -10,6 +10,8 @@
 #include "engine/mathlib.h"
 #include "game/gamemain.h"
 #include "game/kissncry.h"
+#include "game/snapshot.h"
+#include "platform/window.h"
 #include "tests/unit/tournament.h"
 
 namespace {
@@ -69,6 +71,24 @@ TEST_F(awards, theplayerstandsonthestepofherplace) {
         leavefor(0);
         youplaced = 1;
     }
+}
+
+// Snapshot For Scrapbook puts the podium into the book as an "awa" page:
+// the middle of the screen, without its edges.
+TEST_F(awards, thesnapshotbuttonputsthepodiumintothebook) {
+    youplaced = 2;
+    enter(11);
+    tournament::waitinteractive();
+    std::string page = tournament::snapshotpage();
+    ASSERT_NE(page, "");
+    EXPECT_EQ(page.substr(0, 3), "awa") << page;
+    EXPECT_TRUE(pendingsnaps.empty());
+    const plat::frame& f = plat::lastframe();
+    snaprect podium = snapshot_framerect({"", 140, 48, 555, 453}, f.width, f.height);
+    EXPECT_LT(podium.w, f.width);
+    EXPECT_LT(podium.h, f.height);
+    EXPECT_EQ(tournament::pagesize(page), std::make_pair(podium.w, podium.h)) << page;
+    EXPECT_EQ(curstate, 11);
 }
 
 struct awardexit {

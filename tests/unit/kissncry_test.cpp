@@ -14,6 +14,7 @@
 #include "engine/sound.h"
 #include "engine/window.h"
 #include "game/face.h"
+#include "game/snapshot.h"
 #include "platform/audio.h"
 #include "platform/window.h"
 #include "scene/imagefile.h"
@@ -338,6 +339,23 @@ TEST_F(kissncry, withherownfaceshesitsbesidethestar) {
     EXPECT_TRUE(seq_isplaying(star->children[0]));
     g->run(3);
     leavefor(0);
+}
+
+// Snapshot For Scrapbook puts the whole screen into the book as a "kis"
+// page, the marks and all.
+TEST_F(kissncry, thesnapshotbuttonputsthescreenintothebook) {
+    enter(10);
+    g->run(400, [](int) { return !kisscry.done; });
+    ASSERT_TRUE(kisscry.done);
+    tournament::waitinteractive();
+    std::string page = tournament::snapshotpage();
+    ASSERT_NE(page, "");
+    EXPECT_EQ(page.substr(0, 3), "kis") << page;
+    EXPECT_TRUE(pendingsnaps.empty());
+    const plat::frame& f = plat::lastframe();
+    snaprect whole = snapshot_framerect({"", 0, 0, 639, 479}, f.width, f.height);
+    EXPECT_EQ(tournament::pagesize(page), std::make_pair(whole.w, whole.h)) << page;
+    EXPECT_EQ(curstate, 10);
 }
 
 }  // namespace
