@@ -34,6 +34,8 @@ state 12
 
 # the competition: the moves come in ten varieties
 numvarieties 10
+# the skating cameras keep far enough from the skater to show her whole
+bellwidth 900
 
 {editor}
 # rendering
