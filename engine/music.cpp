@@ -25,11 +25,6 @@ int numtunes = 0;
 
 namespace {
 
-struct fileclose {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using file = std::unique_ptr<FILE, fileclose>;
-
 constexpr int tunerepeats = 9999;
 constexpr uint8_t gmsystemon[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
 
@@ -114,7 +109,7 @@ int offset = 0;  // where the tune plays on from after a pause or seek
 plat::midiinfo loaded;  // the tune's chunks and tempo map
 
 bool readtune(const char* name, std::vector<uint8_t>& bytes) {
-    file f(plat::openfile(name, "rb"));
+    plat::fileptr f(plat::openfile(name, "rb"));
     if (!f) return false;
     std::string text;
     if (!readall(f.get(), text)) return false;
@@ -142,7 +137,7 @@ void Music_CreatePort() {
 int readtunes(const char* name) {
     freetunes();
     dirstack_push("routine");
-    file f(plat::openfile(name, "rt"));
+    plat::fileptr f(plat::openfile(name, "rt"));
     std::string text;
     bool read = f && readall(f.get(), text);
     f.reset();

@@ -9,15 +9,11 @@
 #include "engine/window.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 
 int dosound = 1;
 
 namespace {
-
-struct fileclose {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using bankfile = std::unique_ptr<FILE, fileclose>;
 
 constexpr uint32_t entrysize = 52, entryoffset = 48;
 constexpr uint32_t namesize = 64, wavheadersize = 44;
@@ -92,7 +88,7 @@ int Sound_Init() {
 
 int Sound_LoadTag(const char* bank) {
     if (!ready) return 1;
-    bankfile f(fopendata(bank, "rb"));
+    plat::fileptr f(fopendata(bank, "rb"));
     if (!f) return 0;
     long length = filelength(f.get());
     uint8_t head[8];

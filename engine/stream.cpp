@@ -8,16 +8,12 @@
 #include "engine/sound.h"
 #include "engine/window.h"
 #include "platform/audio.h"
+#include "platform/paths.h"
 
 int streamloop = 0;
 int streamloops = 0;
 
 namespace {
-
-struct fileclose {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using streamfile = std::unique_ptr<FILE, fileclose>;
 
 constexpr uint32_t formatmax = 20, formatmin = 16;
 constexpr long fileskip = 76;
@@ -143,7 +139,7 @@ int64_t Stream_ReadHeader(FILE* f) {
 
 std::vector<uint8_t> Stream_LoadWhole(const char* name) {
     std::vector<uint8_t> data;
-    streamfile f(fopendata(name, "rb"));
+    plat::fileptr f(fopendata(name, "rb"));
     if (!f) return data;
     int64_t n = Stream_ReadHeader(f.get());
     if (n <= 0) return data;
@@ -159,7 +155,7 @@ std::vector<uint8_t> Stream_LoadWhole(const char* name) {
 }
 
 long Stream_FileLength(const char* name) {
-    streamfile f(fopendata(name, "rb"));
+    plat::fileptr f(fopendata(name, "rb"));
     if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return 0;
     long n = std::ftell(f.get());
     return n < 0 ? 0 : n;
@@ -178,7 +174,7 @@ void Stream_Reset() {
 void Stream_CreateBuffer(const char* name) {
     uint8_t fmt[formatmax];
     std::memcpy(fmt, defaultformat, formatmax);
-    streamfile f(fopendata(name, "rb"));
+    plat::fileptr f(fopendata(name, "rb"));
     if (f && Stream_ReadHeader(f.get()) >= 0) std::memcpy(fmt, format, formatmax);
     std::memcpy(format, fmt, formatmax);
     makebuffer(fmt);
@@ -199,7 +195,7 @@ void Stream_Prepare(const char* name) {
 
 int Stream_Start(const char* name, int skip, int mode) {
     {
-        streamfile probe(fopendata(name, "rb"));
+        plat::fileptr probe(fopendata(name, "rb"));
         if (!probe) return -1;
     }
     streamchannel& c = chan;
@@ -224,7 +220,7 @@ int Stream_Start(const char* name, int skip, int mode) {
 int Stream_Open(const char* name) {
     streamid = -1;
     {
-        streamfile probe(fopendata(name, "rb"));
+        plat::fileptr probe(fopendata(name, "rb"));
         if (!probe) return -1;
     }
     Stream_Prepare(name);

@@ -2,6 +2,7 @@
 // beside two rival skaters; leaving opens the next round, or after the last
 // round the victory (first place) or the activities.
 #pragma once
+#include "game/screenstates.h"
 
 struct tree;
 
@@ -14,8 +15,5 @@ constexpr int numawardscenes = 6;
 // The two rival scenes of a ceremony: indices 0..5, never the same.
 void awards_pickscenes(int* a, int* b);
 
-void awards_init();
-void awards_run();
-void awards_exit();
 // Snapshot For Scrapbook.
 void awards_snapshot(int mousebuttons, tree* t);

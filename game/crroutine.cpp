@@ -225,7 +225,7 @@ dimfn dimmer(uint32_t flags) {
 
 // Whether the file is a MIDI file the music device plays.
 bool playablemidi(const std::string& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(plat::openfile(path.c_str(), "rb"), std::fclose);
+    plat::fileptr f(plat::openfile(path.c_str(), "rb"));
     if (!f) return false;
     std::vector<uint8_t> bytes;
     uint8_t buf[4096];
@@ -238,7 +238,7 @@ bool playablemidi(const std::string& path) {
 // Copies the file into the data root's sound folder under its own name,
 // replacing a file of that name only once the copy is whole.
 bool copytune(const std::string& from, const std::string& name) {
-    std::unique_ptr<FILE, int (*)(FILE*)> in(plat::openfile(from.c_str(), "rb"), std::fclose);
+    plat::fileptr in(plat::openfile(from.c_str(), "rb"));
     if (!in) return false;
     dirstack_push("sound");
     plat::replacefile out(name.c_str());

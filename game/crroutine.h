@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/screenstates.h"
+
 struct tree;
 
 // ---- the wheel
@@ -81,10 +83,6 @@ void seektoprogram();
 // Set by the rink buttons: the next init skips the intro and keeps the
 // camera and the music.
 extern int routinereturning;
-
-void crroutine_init();
-void crroutine_run();
-void crroutine_exit();
 
 // Button handlers.
 void but_backroutine(int mousebuttons, tree* t);

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/screenstates.h"
+
 struct tree;
 
 // The judges' cards on the screen.
@@ -36,9 +38,6 @@ constexpr uint32_t firstreveal = 2300, revealgap = 1300;
 constexpr int crowdfadestep = 250, crowdfadeend = -3750;
 constexpr uint32_t crowdfadeinterval = 100;
 
-void kissncry_init();
-void kissncry_run();
-void kissncry_exit();
 // Snapshot For Scrapbook.
 void kissncry_snapshot(int mousebuttons, tree* t);
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/screenstates.h"
+
 struct tree;
 
 // The texture-movie clock of the menu screens.
@@ -27,27 +29,6 @@ extern int nameentry;
 extern int caretblink;
 extern int namewidth;  // drawn width of the name in pixels
 extern int textlimit;  // name texture width - 33
-
-// State functions (the state table holds them).
-void home_init();
-void home_run();
-void home_exit();
-void main_init();
-void main_run();
-void main_exit();
-void options_init();
-void options_run();
-void options_exit();
-void regionals_init();
-void regionals_run();
-void sectionals_init();
-void sectionals_run();
-void nationals_init();
-void nationals_run();
-void nationals_exit();
-void worlds_init();
-void worlds_run();
-void roundscreen_exit();  // regionals, sectionals and worlds
 
 // Button handlers.
 void home_letsgoskate(int mousebuttons, tree* t);

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/screenstates.h"
+
 struct tree;
 struct seqentry;
 
@@ -95,9 +97,6 @@ extern meternodes meter;
 // 10.
 void meter_entrychange();
 
-void meter_init();
-void meter_run();
-void meter_exit();
 // "Pause" (logo.lwo) and "Return" (butbka.lwo).
 void meter_pause(int mousebuttons, tree* t);
 void meter_return(int mousebuttons, tree* t);

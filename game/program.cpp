@@ -140,7 +140,7 @@ tree* loconull() { return movebasescene ? findtree_r(movebasescene, "loconull") 
 
 int loadseqlist(const char* name) {
     dirstack_push("routine");
-    std::unique_ptr<FILE, int (*)(FILE*)> f(fopendata(name, "rt"), std::fclose);
+    plat::fileptr f(fopendata(name, "rt"));
     if (!f) errorbox("hey", "Error Opening Seq List %s\n", name);
     static seqprogram scratch;
     int newtune = tune;

@@ -19,7 +19,7 @@ void nationals_run();
 void nationals_exit();
 void worlds_init();
 void worlds_run();
-void roundscreen_exit();
+void roundscreen_exit();  // regionals, sectionals and worlds
 void meter_init();
 void meter_run();
 void meter_exit();

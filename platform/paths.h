@@ -6,6 +6,7 @@
 // is dropped.
 #pragma once
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,12 @@ std::string windowspath(std::string_view host);
 // fopen through the mapper. A 't' in the mode is dropped; a read-only mode
 // without 'b' reads text with CR LF turned into LF.
 FILE* openfile(const char* path, const char* mode);
+
+// An open file that closes itself.
+struct fileclose {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using fileptr = std::unique_ptr<FILE, fileclose>;
 
 bool changedir(const char* path);
 // The process's current folder (host form, no trailing slash except "/").

@@ -14,17 +14,13 @@
 #include "engine/memory.h"
 #include "engine/screen.h"
 #include "engine/window.h"
+#include "platform/paths.h"
 #include "scene/jpeg.h"
 #include "scene/picture.h"
 #include "scene/pixconv.h"
 #include "scene/zed.h"
 
 namespace {
-
-struct fileclose {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using fileptr = std::unique_ptr<FILE, fileclose>;
 
 long filelength(FILE* f) {
     long here = std::ftell(f);
@@ -150,7 +146,7 @@ picture24* readimage(const char* name, int* width, int* height) {
         return pixels;
     }
     basename(base, name);
-    fileptr f(fopendata(base.c_str(), "rb"));
+    plat::fileptr f(fopendata(base.c_str(), "rb"));
     if (f) return readtga(f.get(), base.c_str(), width, height);
     std::string zed;
     stemname(zed, name);
@@ -159,7 +155,7 @@ picture24* readimage(const char* name, int* width, int* height) {
 }
 
 picture24* readtgafile(const char* path, int* width, int* height) {
-    fileptr f(fopendata(path, "rb"));
+    plat::fileptr f(fopendata(path, "rb"));
     return f ? readtga(f.get(), path, width, height) : nullptr;
 }
 
@@ -280,7 +276,7 @@ uint8_t* pcxfault(std::string& error, const char* fmt, ...) {
 }  // namespace
 
 uint8_t* loadpcx(const char* name, uint8_t* palette, int* width, int* height, std::string& error) {
-    fileptr f(fopendata(name, "rb"));
+    plat::fileptr f(fopendata(name, "rb"));
     if (!f) return pcxfault(error, "can't open pcx file '%s'", name);
     uint8_t head[pcxheadersize];
     if (std::fread(head, 1, sizeof head, f.get()) != sizeof head) return pcxfault(error, "pcx file too short '%s'", name);
@@ -352,7 +348,7 @@ void pal8to24(const uint8_t* pixels, const uint8_t* palette, int width, int heig
 
 int readtsp(tspsprite** sprites, const char* name) {
     *sprites = nullptr;
-    fileptr f(fopendata(name, "rb"));
+    plat::fileptr f(fopendata(name, "rb"));
     if (!f) return 0;
     long length = filelength(f.get());
     uint32_t count = 0;

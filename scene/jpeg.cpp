@@ -113,10 +113,6 @@ int encodejpeg(FILE* f, jpegerror* err, int quality, const uint8_t* pixels, int 
     return 1;
 }
 
-struct fileclose {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 void writejpeg(const char* name, int quality, const uint8_t* pixels, int width, int height, int headerlen,
@@ -133,7 +129,7 @@ void writejpeg(const char* name, int quality, const uint8_t* pixels, int width, 
 }
 
 uint8_t* readjpeg(const char* name, int* width, int* height, long offset) {
-    std::unique_ptr<FILE, fileclose> f(fopendata(name, "rb"));
+    plat::fileptr f(fopendata(name, "rb"));
     if (!f) {
         warnbox("hey", "can't open %s", name);
         return nullptr;
@@ -168,7 +164,7 @@ int writejpegto(FILE* f, int quality, const uint8_t* pixels, int width, int heig
 
 uint8_t* decodejpegbytes(const uint8_t* data, size_t size, int* width, int* height) {
     if (!data || size == 0) return nullptr;
-    std::unique_ptr<FILE, fileclose> f(fmemopen(const_cast<uint8_t*>(data), size, "rb"));
+    plat::fileptr f(fmemopen(const_cast<uint8_t*>(data), size, "rb"));
     if (!f) return nullptr;
     jpegerror err;
     seterrors(&err);

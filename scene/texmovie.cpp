@@ -56,10 +56,6 @@ struct movieplayer {
 };
 movieplayer movie;
 
-struct fileclose {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-
 std::string zedstem(const std::string& name) {
     size_t dot = name.rfind('.');
     return (dot == std::string::npos ? name : name.substr(0, dot)) + ".zed";
@@ -202,7 +198,7 @@ void parsesequence(const char* image, std::string& base, int* digits, int* nfram
 }
 
 int fileexists(const char* name) {
-    std::unique_ptr<FILE, fileclose> f(fopendata(name, "rb"));
+    plat::fileptr f(fopendata(name, "rb"));
     return f ? 1 : 0;
 }
 

@@ -13,7 +13,7 @@ Triangles face the way the game draws them (the normal cross(b - a, c - b)
 points out of the visible side).
 """
 import math
-from typing import Dict, List, Optional, Tuple
+from typing import Dict, List, Tuple
 
 import numpy as np
 

@@ -5,7 +5,7 @@ movie row, and the sprite fonts and digits it draws keyed on black."""
 import math
 
 import numpy as np
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageDraw
 
 from art import backdrop as B, label, paint, palette as P
 

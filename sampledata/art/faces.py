@@ -3,7 +3,7 @@ their picture, so that the crop handles have something to frame."""
 from dataclasses import dataclass
 
 import numpy as np
-from PIL import Image, ImageDraw
+from PIL import ImageDraw
 
 from art import paint, palette as P
 

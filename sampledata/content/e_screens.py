@@ -13,6 +13,7 @@ into scene positions.
 from dataclasses import dataclass
 from typing import List, Optional, Tuple
 
+import numpy as np
 from PIL import ImageDraw
 
 from art import backdrop, check, figure, label, paint, palette as P, rig, slab, stage
@@ -284,14 +285,24 @@ def scene_of(sc: screen):
     return s, parts
 
 
+def write_folder(tree, folder, parts):
+    """A screen's objects and their pictures, a picture shared by several
+    objects written once; the pictures by name."""
+    pics = {}
+    for file, (obj, ps) in parts.items():
+        tree.write("%s/%s" % (folder, file), lwo.lwob(obj))
+        for name, pic in ps.items():
+            if name in pics:
+                check.require(np.array_equal(pics[name], pic), "%s/%s: two pictures of one name", folder, name)
+                continue
+            tree.write("%s/%s" % (folder, name), tga.tga(pic))
+            pics[name] = pic
+    return pics
+
+
 def write_screen(tree, sc: screen):
     s, parts = scene_of(sc)
-    written = {}
-    for file, (obj, pics) in parts.items():
-        tree.write("%s/%s" % (sc.folder, file), lwo.lwob(obj))
-        for name, pic in pics.items():
-            tree.write("%s/%s" % (sc.folder, name), tga.tga(pic))
-            written[name] = pic
+    written = write_folder(tree, sc.folder, parts)
     picture = backdrop.backdrop(sc.theme, sc.titles)
     check.backdrop(sc.folder + ".tga", picture)
     tree.write("%s/%s.tga" % (sc.folder, sc.folder), tga.tga(picture))

@@ -13,7 +13,6 @@ import io
 import math
 import struct
 
-import numpy as np
 from PIL import Image, ImageDraw
 
 from art import backdrop, check, costume, faces, figure, label, paint, palette as P, slab, stage
@@ -290,12 +289,7 @@ def scene_of():
 
 def write_screen(tree):
     s, parts = scene_of()
-    pics = {}
-    for file, (obj, ps) in parts.items():
-        tree.write("%s/%s" % (FOLDER, file), lwo.lwob(obj))
-        for name, pic in ps.items():
-            tree.write("%s/%s" % (FOLDER, name), tga.tga(pic))
-            pics[name] = pic
+    pics = E.write_folder(tree, FOLDER, parts)
     # the crop preview shows the head's texture; a copy here in case it loads first
     head = figure.pictures()["drnfce3.tga"]
     tree.write("%s/drnfce3.tga" % FOLDER, tga.tga(head))

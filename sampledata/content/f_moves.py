@@ -13,9 +13,8 @@ final poses with the crowd's cheer (67).
 Varieties: 1 glides, 2 crossovers, 3 footwork, 4 edge jumps, 5 toe-pick
 jumps, 6 split jumps, 7 spins, 8 spirals, 9 combinations, 10 endings.
 """
-import math
 from dataclasses import dataclass
-from typing import List, Optional
+from typing import List
 
 import numpy as np
 

@@ -16,7 +16,6 @@ Sound ids (the game plays them by number):
   100-147        landings, stumbles, falls, stops
   148-150        a miss, a near miss, a refusal
 """
-import io
 import subprocess
 import tempfile
 import wave

@@ -26,7 +26,7 @@ its particles.
 """
 import math
 from dataclasses import dataclass, field
-from typing import Dict, List, Optional, Tuple
+from typing import Dict, List, Tuple
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
@@ -34,8 +34,7 @@ from PIL import Image, ImageDraw, ImageFilter
 from art import arena, check, label, paint, palette as P, slab
 from art.arena import SIDES, mirror
 from formats import lwo, lws, tga
-from formats.lwo import lwobject, surface
-from formats.lws import key
+from formats.lwo import lwobject
 
 W, H = 256, 256
 
@@ -104,14 +103,13 @@ def icelogo(tint, text, emblem, seed):
     return _img(Image.composite(img, tile, mask))
 
 
-def boardpanels(top, bottom, names, seed):
+def boardpanels(top, bottom, names):
     """One stretch of boards: a panel for each name, with a rim at the top
     and a kick plate at the bottom."""
     img = paint.vgradient(W, 64, [(0.0, P.WHITE), (1.0, (226, 234, 246))])
     d = ImageDraw.Draw(img)
     n = len(names)
     pw = W // n
-    rng = _rng(seed)
     for k, name in enumerate(names):
         x0 = k * pw + 6
         col0, col1 = top[k % len(top)], bottom[k % len(bottom)]
@@ -218,10 +216,9 @@ def lamp(colour):
     return _img(img)
 
 
-def banner(colours, seed, emblem="star"):
+def banner(colours, emblem="star"):
     """A hanging banner with a pointed foot (black around it shows
     through)."""
-    rng = _rng(seed)
     img = Image.new("RGB", (64, 128), (0, 0, 0))
     d = ImageDraw.Draw(img)
     a, b = colours
@@ -262,13 +259,12 @@ def windows():
     return _img(img)
 
 
-def shops(names, colours, seed):
+def shops(names, colours):
     """Shop fronts: an awning, a sign and a window each."""
     img = Image.new("RGB", (W, 128), (246, 236, 220))
     d = ImageDraw.Draw(img)
     n = len(names)
     sw = W // n
-    rng = _rng(seed)
     for k, name in enumerate(names):
         x0 = k * sw
         col = colours[k % len(colours)]
@@ -484,7 +480,7 @@ class rinkparts:
         rng = _rng(st.seed + 5)
         for s in SIDES:
             names = [st.sponsors[int(k)] for k in rng.permutation(len(st.sponsors))[:3]]
-            pic = boardpanels(st.boardtop, st.boardbottom, names, st.seed + SIDES.index(s))
+            pic = boardpanels(st.boardtop, st.boardbottom, names)
             self.pic("board%s.tga" % s, mirror(pic) if arena.MIRRORED[s] else pic)
         self.pic("boardrim.tga", flat(st.rail, 16, P.darker(st.rail, 0.2)))
         self.add("boards.lwo", arena.boards(st.boardh))
@@ -537,7 +533,7 @@ class rinkparts:
         multiple of its width, so its picture lines up with it."""
         st = self.style
         if pics is None:
-            pics = [banner(c, st.seed + k, emblem) for k, c in enumerate(st.banners)]
+            pics = [banner(c, emblem) for c in st.banners]
         names = [self.pic("banner%d.tga" % k, p) for k, p in enumerate(pics)]
         width, height = 8.0, 16.0
         o = lwobject(surfaces=[])
@@ -627,8 +623,8 @@ def mall():
     arena.floor(fl, 0, (-half[0], -half[1], half[0], half[1]), -0.5, hole=(arena.ICE_X - arena.CORNER, arena.ICE_Z - arena.CORNER))
     r.add("floor.lwo", fl)
     # shop fronts below, the balcony with its shoppers, shops above
-    shoppic = shops(["TOYS", "CAFE", "BOOKS", "SHOES"], [P.PINK, (240, 120, 60), P.VIOLET, (40, 170, 140)], 1)
-    shoppic2 = shops(["SWEETS", "GAMES", "GIFTS", "MUSIC"], [P.GOLD, P.SKY, P.PINK, P.MINT], 2)
+    shoppic = shops(["TOYS", "CAFE", "BOOKS", "SHOES"], [P.PINK, (240, 120, 60), P.VIOLET, (40, 170, 140)])
+    shoppic2 = shops(["SWEETS", "GAMES", "GIFTS", "MUSIC"], [P.GOLD, P.SKY, P.PINK, P.MINT])
     s_lo = r.sidedpics("shops", shoppic)
     s_hi = r.sidedpics("upper", shoppic2)
     o = lwobject(surfaces=arena.sided("shop", s_lo, (60.0, 40.0, 60.0), (0.0, 20.0, 0.0)) +

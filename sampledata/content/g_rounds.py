@@ -15,7 +15,7 @@ glides in as on the activities screen.
 import math
 
 import numpy as np
-from PIL import Image, ImageDraw
+from PIL import ImageDraw
 
 from art import backdrop, check, label, paint, palette as P, slab, stage
 from art.stage import pose, timeline

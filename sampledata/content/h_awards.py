@@ -7,12 +7,12 @@ steps: each a rival skater in colours of her own celebrating, standing at
 the origin of her scene.
 """
 import numpy as np
-from PIL import Image, ImageDraw
+from PIL import ImageDraw
 
 from art import check, paint, palette as P, rivals, shapes, slab, stage
 from art.poses import ARMS_OUT, ARMS_UP, TADA, WAVE
 from art.stage import pose, timeline
-from content import e_screens as E, h_kissncry
+from content import e_screens as E
 from formats import lwo, lws, tga
 from formats.lwo import lwobject, surface
 
@@ -144,7 +144,7 @@ def rival_scene(k, prefix):
 
 def generate(tree):
     s, parts = scene_of()
-    pics = h_kissncry.write_folder(tree, FOLDER, parts)
+    pics = E.write_folder(tree, FOLDER, parts)
     for k, (lk, build) in enumerate(zip(rivals.LOOKS, rivals.BUILDS)):
         prefix = "rival%d" % (k + 1)
         (bodyfile, body), (skirtfile, skirt), rpics = rivals.skater(prefix, lk, build)

@@ -24,17 +24,16 @@ start-up module writes them into config/config.txt.
 """
 import math
 from dataclasses import dataclass
-from typing import List, Tuple
 
 import numpy as np
 from PIL import Image, ImageDraw
 
-from art import backdrop, check, label, paint, palette as P, rig, slab, stage
+from art import backdrop, check, label, paint, palette as P, slab, stage
 from art import skating as K
 from art.stage import pose, timeline
 from content import e_screens, f_moves
 from content.e_screens import button
-from formats import lwo, lws, tga
+from formats import lws, tga
 from formats.lwo import lwobject, surface
 from formats.lws import key
 
@@ -594,13 +593,7 @@ def wheelprop():
 def generate(tree):
     moves = wheelmoves()
     s, parts = scene_of()
-    pics = {}
-    for file, (obj, p) in parts.items():
-        tree.write("%s/%s" % (FOLDER, file), lwo.lwob(obj))
-        for name, pic in p.items():
-            if name not in pics:
-                tree.write("%s/%s" % (FOLDER, name), tga.tga(pic))
-                pics[name] = pic
+    pics = e_screens.write_folder(tree, FOLDER, parts)
     for slot, e in enumerate(moves):
         name = slotname(slot) + ".tga"
         pic = slotpicture(e)

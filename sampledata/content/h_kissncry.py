@@ -383,23 +383,10 @@ def scene_of():
     return s, parts
 
 
-def write_folder(tree, folder, parts):
-    """A screen's objects and their pictures (a picture shared by several
-    objects written once); the pictures by name."""
-    pics = {}
-    for file, (obj, ps) in parts.items():
-        tree.write("%s/%s" % (folder, file), lwo.lwob(obj))
-        for name, pic in ps.items():
-            if name not in pics:
-                tree.write("%s/%s" % (folder, name), tga.tga(pic))
-            pics[name] = pic
-    return pics
-
-
 def generate(tree):
     s, parts = scene_of()
     (starfile, star), (skirtfile, skirt), starpics = rivals.skater("star", rivals.STAR, rivals.STAR_BUILD)
-    pics = write_folder(tree, FOLDER, parts)
+    pics = E.write_folder(tree, FOLDER, parts)
     for file, obj in ((starfile, star), (skirtfile, skirt)):
         tree.write("%s/%s" % (FOLDER, file), lwo.lwob(obj))
     for name, pic in starpics.items():

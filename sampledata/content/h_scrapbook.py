@@ -172,13 +172,7 @@ def scene_of():
 
 def write_screen(tree):
     s, parts = scene_of()
-    pics = {}
-    for file, (obj, ps) in parts.items():
-        tree.write("%s/%s" % (FOLDER, file), lwo.lwob(obj))
-        for name, pic in ps.items():
-            if name not in pics:
-                tree.write("%s/%s" % (FOLDER, name), tga.tga(pic))
-                pics[name] = pic
+    pics = E.write_folder(tree, FOLDER, parts)
     picture = backdrop.backdrop("winterevening", [E.title("My Scrapbook", P.WHITE, (214, 110, 200), (20, 10, 60),
                                                           at=(320, 36), size=44)])
     check.backdrop(FOLDER + ".tga", picture)

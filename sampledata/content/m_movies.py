@@ -144,7 +144,6 @@ def rink(img, box):
 
 
 def intro_frames():
-    W, H = 640, 480
     base = Image.fromarray(backdrop.backdrop("winterevening", []))
     base = rink(base, (30, 318, 610, 474))
     plain = paint.rgb(base)

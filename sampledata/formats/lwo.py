@@ -8,7 +8,7 @@ even length.
 import math
 import struct
 from dataclasses import dataclass, field
-from typing import List, Optional, Sequence, Tuple
+from typing import List, Optional, Tuple
 
 PLANAR = "Planar Image Map"
 CYLINDRICAL = "Cylindrical Image Map"
